@@ -1,0 +1,28 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "output_stream.h"
+#include "progress_meter.h"
+
+namespace kelma::cli {
+
+enum class OutputFormat { Csv, JsonLines };
+
+enum class InputOutcome { Decoded, ReadFailed, WriteFailed };
+
+struct InputResult {
+    InputOutcome outcome;
+    std::string reason;  ///< why reading or writing failed
+};
+
+/// Writes every payload of one open input as records of `format`, with no limit on their
+/// number. `name` is what the records' file column holds.
+InputResult DecodeInput(std::FILE* input, std::string_view name, OutputFormat format,
+                        OutputStream& output, ProgressMeter& progress);
+
+}  // namespace kelma::cli

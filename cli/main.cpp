@@ -1,0 +1,111 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+
+// kelma4-decode: every payload of every beacon log given, as CSV or JSON Lines on standard
+// output, for stations that keep their passes in a spreadsheet or a database.
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "batch_decoder.h"
+#include "export/frame_export.h"
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitInputFailed = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitOutputFailed = 3;
+
+/// A file name fit for a terminal: control characters in a name must not reach it as such.
+std::string Printable(std::string_view name) {
+    std::string printable(name);
+    for (char& c : printable) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') {
+            c = '?';
+        }
+    }
+    return printable;
+}
+
+int ReportOutputFailure(const std::string& reason) {
+    std::fprintf(stderr, "kelma4-decode: cannot write output: %s\n", reason.c_str());
+    return ExitOutputFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using kelma::cli::OutputFormat;
+
+    CLI::App app{"Decodes KELMA-4 CW beacon logs into one record per telemetry frame.",
+                 "kelma4-decode"};
+    std::string formatName = "csv";
+    app.add_option("--format", formatName, "Output format: csv (default) or jsonl")
+        ->check(CLI::IsMember({"csv", "jsonl"}))
+        ->option_text("csv|jsonl");
+    std::vector<std::string> files;
+    app.add_option("FILE", files, "Beacon logs to decode; none, or -, reads standard input");
+    app.set_version_flag("--version", "kelma4-decode " KELMA_VERSION);
+    app.footer(
+        "Exit status: 0 when every input was decoded, 1 when an input could not be read,\n"
+        "2 on a bad option, 3 when the output could not be written.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0) {
+            return app.exit(error);  // --help or --version
+        }
+        std::fprintf(stderr,
+                     "kelma4-decode: %s\nUsage: kelma4-decode [--format csv|jsonl] [FILE...]\n"
+                     "Try 'kelma4-decode --help' for more information.\n",
+                     error.what());
+        return ExitUsage;
+    }
+    const OutputFormat format = formatName == "csv" ? OutputFormat::Csv : OutputFormat::JsonLines;
+    if (files.empty()) {
+        files.emplace_back("-");
+    }
+
+    // A closed pipe is reported as a write error with its reason, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    kelma::cli::OutputStream output(stdout);
+    kelma::cli::ProgressMeter progress;
+    if (format == OutputFormat::Csv) {
+        output.Buffer() = kelma::CsvHeader();
+    }
+    int status = ExitOk;
+    for (const std::string& file : files) {
+        const bool isStdin = file == "-";
+        std::FILE* input = isStdin ? stdin : std::fopen(file.c_str(), "rb");
+        if (input == nullptr) {
+            std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n", Printable(file).c_str(),
+                         std::strerror(errno));
+            status = ExitInputFailed;
+            continue;
+        }
+        const auto result = kelma::cli::DecodeInput(input, file, format, output, progress);
+        if (!isStdin) {
+            std::fclose(input);
+        }
+        if (result.outcome == kelma::cli::InputOutcome::WriteFailed) {
+            return ReportOutputFailure(result.reason);
+        }
+        if (result.outcome == kelma::cli::InputOutcome::ReadFailed) {
+            std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n", Printable(file).c_str(),
+                         result.reason.c_str());
+            status = ExitInputFailed;
+        }
+    }
+    if (!output.Flush() || std::fclose(stdout) != 0) {
+        return ReportOutputFailure(output.Error().empty() ? std::strerror(errno) : output.Error());
+    }
+    return status;
+}

@@ -1,0 +1,57 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+
+#include "telemetry_frame.h"
+
+namespace kelma {
+
+inline constexpr int FrameCapacity = 100;
+
+/// The frames of the latest decode run, numbered from 1. The store is never cleared: records
+/// above `FrameCount` keep what an earlier, longer run left in them, and the window relies on
+/// that (position 1 with no frame still shows record 1).
+///
+/// A run holds any number of payloads; the first `FrameCapacity` are kept and the rest only
+/// counted, so a caller can tell the user how many were not kept.
+class FrameStore {
+public:
+    /// Starts a decode run: no frame so far.
+    void BeginRun() {
+        m_frameCount = 0;
+        m_payloadCount = 0;
+    }
+
+    /// Adds the next payload's frame of the run; beyond the capacity it is counted only.
+    void Append(const TelemetryFrame& frame) {
+        ++m_payloadCount;
+        if (m_frameCount < FrameCapacity) {
+            m_records[static_cast<std::size_t>(m_frameCount)] = frame;
+            ++m_frameCount;
+        }
+    }
+
+    bool IsFull() const { return m_frameCount == FrameCapacity; }
+
+    std::int16_t FrameCount() const { return m_frameCount; }
+
+    /// Payloads the latest run found, the ones not kept included.
+    std::int64_t PayloadCount() const { return m_payloadCount; }
+
+    /// Record `position`, 1 to `FrameCapacity`.
+    const TelemetryFrame& Record(int position) const {
+        assert(position >= 1 && position <= FrameCapacity);
+        return m_records[static_cast<std::size_t>(position - 1)];
+    }
+
+private:
+    std::array<TelemetryFrame, FrameCapacity> m_records{};
+    std::int16_t m_frameCount = 0;
+    std::int64_t m_payloadCount = 0;
+};
+
+}  // namespace kelma

@@ -1,0 +1,17 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "frame_store.h"
+
+namespace kelma {
+
+/// Runs a decode run over a whole text whose lines end at CR LF (a lone CR or LF does not
+/// end a line), storing every payload in input order. Returns the new `FrameCount`;
+/// `store.PayloadCount()` then tells how many payloads the text held in all.
+std::int16_t DecodeText(FrameStore& store, std::u16string_view text);
+
+}  // namespace kelma

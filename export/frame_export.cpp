@@ -1,0 +1,161 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "frame_export.h"
+
+#include <array>
+#include <charconv>
+
+namespace kelma {
+
+namespace {
+
+void AppendCodePoint(std::string& out, char32_t codePoint) {
+    if (codePoint < 0x80) {
+        out.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+template <typename Number>
+void AppendNumber(std::string& out, Number number) {
+    std::array<char, 32> digits{};
+    // Without a format, to_chars writes the shortest text that reads back as the same value.
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    out.append(digits.data(), result.ptr);
+}
+
+/// Analog items keep their full precision; the others are whole numbers by construction.
+void AppendValue(std::string& out, const TelemetryFrame& values, int item) {
+    if (item <= AnalogItemCount) {
+        AppendNumber(out, values.Value(item));
+    } else {
+        AppendNumber(out, static_cast<long long>(values.Value(item)));
+    }
+}
+
+bool NeedsCsvQuotes(std::u16string_view field) {
+    return field.find_first_of(u",\"\r\n") != std::u16string_view::npos;
+}
+
+/// Appends `text` as UTF-8 with `escape(out, unit)` standing in for every ASCII unit that
+/// `isSpecial` picks; the special units of both formats are all ASCII.
+template <typename IsSpecial, typename Escape>
+void AppendEscaped(std::string& out, std::u16string_view text, IsSpecial isSpecial,
+                   Escape escape) {
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isSpecial(text[i])) {
+            AppendUtf8(out, text.substr(runStart, i - runStart));
+            escape(out, text[i]);
+            runStart = i + 1;
+        }
+    }
+    AppendUtf8(out, text.substr(runStart));
+}
+
+void AppendCsvField(std::string& out, std::u16string_view field) {
+    if (!NeedsCsvQuotes(field)) {
+        AppendUtf8(out, field);
+        return;
+    }
+    out.push_back('"');
+    AppendEscaped(
+        out, field, [](char16_t unit) { return unit == u'"'; },
+        [](std::string& to, char16_t) { to.append("\"\""); });
+    out.push_back('"');
+}
+
+void AppendJsonString(std::string& out, std::u16string_view text) {
+    constexpr std::string_view HexDigits = "0123456789abcdef";
+    out.push_back('"');
+    AppendEscaped(
+        out, text, [](char16_t unit) { return unit < 0x20 || unit == u'"' || unit == u'\\'; },
+        [HexDigits](std::string& to, char16_t unit) {
+            if (unit == u'"' || unit == u'\\') {
+                to.push_back('\\');
+                to.push_back(static_cast<char>(unit));
+                return;
+            }
+            to.append("\\u00");
+            to.push_back(HexDigits[unit >> 4]);
+            to.push_back(HexDigits[unit & 0xF]);
+        });
+    out.push_back('"');
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            const char32_t codePoint =
+                0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00);
+            AppendCodePoint(out, codePoint);
+            ++i;
+        } else if (high || low) {
+            AppendCodePoint(out, 0xFFFD);
+        } else {
+            AppendCodePoint(out, unit);
+        }
+    }
+}
+
+std::string CsvHeader() {
+    std::string header = "file,line,frame,payload";
+    for (int item = 1; item <= ItemCount; ++item) {
+        header.push_back(',');
+        AppendCsvField(header, ItemCaption(item));
+    }
+    header.push_back('\n');
+    return header;
+}
+
+void AppendCsvRecord(std::string& out, const ExportedFrame& frame) {
+    AppendCsvField(out, frame.file);
+    out.push_back(',');
+    AppendNumber(out, frame.line);
+    out.push_back(',');
+    AppendNumber(out, frame.frame);
+    out.push_back(',');
+    AppendCsvField(out, frame.payload);
+    for (int item = 1; item <= ItemCount; ++item) {
+        out.push_back(',');
+        AppendValue(out, frame.values, item);
+    }
+    out.push_back('\n');
+}
+
+void AppendJsonLine(std::string& out, const ExportedFrame& frame) {
+    out.append("{\"file\":");
+    AppendJsonString(out, frame.file);
+    out.append(",\"line\":");
+    AppendNumber(out, frame.line);
+    out.append(",\"frame\":");
+    AppendNumber(out, frame.frame);
+    out.append(",\"payload\":");
+    AppendJsonString(out, frame.payload);
+    out.append(",\"values\":[");
+    for (int item = 1; item <= ItemCount; ++item) {
+        if (item > 1) {
+            out.push_back(',');
+        }
+        AppendValue(out, frame.values, item);
+    }
+    out.append("]}\n");
+}
+
+}  // namespace kelma

@@ -1,0 +1,53 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "decoder/payload_scanner.h"
+#include "utf8_decoder.h"
+
+namespace kelma {
+
+/// Cuts the bytes of a beacon log into lines and reports every payload among them. The bytes
+/// are UTF-8 and may arrive in blocks cut anywhere; a line ends at CR LF, a lone CR or a lone
+/// LF; a byte-order mark at the very start is dropped. Memory use is constant: neither the
+/// log nor any one line is ever held whole.
+class BeaconLogReader {
+public:
+    /// Receives each payload's normalised units and the 1-based number of its line.
+    using PayloadHandler = std::function<void(std::u16string_view payload, std::int64_t line)>;
+
+    explicit BeaconLogReader(PayloadHandler onPayload) : m_onPayload(std::move(onPayload)) {}
+
+    void Feed(std::string_view bytes);
+
+    /// Ends the log. A last line without a line end still counts; nothing after the final
+    /// line end makes a line of its own.
+    void Finish();
+
+private:
+    void PutUnit(char16_t unit) {
+        if (m_pendingCount == m_pending.size()) {
+            PassPending();
+        }
+        m_pending[m_pendingCount++] = unit;
+    }
+    void PassPending();
+    void EndLine();
+
+    PayloadHandler m_onPayload;
+    Utf8Decoder m_utf8;
+    PayloadScanner m_scanner;
+    std::array<char16_t, 4096> m_pending{};  ///< decoded units not yet passed to the scanner
+    std::size_t m_pendingCount = 0;
+    std::int64_t m_line = 1;
+    bool m_lineHasContent = false;  ///< whether anything, even a dropped BOM, began this line
+    bool m_afterCr = false;
+    bool m_atStart = true;
+};
+
+}  // namespace kelma
