@@ -2,17 +2,16 @@
 // SPDX-License-Identifier: ISC
 #include "batch_decoder.h"
 
-#include <sys/stat.h>
+#include "decoder/beacon_line.h"
+#include "export/frame_export.h"
+#include "loginput/beacon_log_reader.h"
+#include "loginput/utf8_decoder.h"
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
-
-#include "decoder/beacon_line.h"
-#include "export/frame_export.h"
-#include "loginput/beacon_log_reader.h"
-#include "loginput/utf8_decoder.h"
+#include <sys/stat.h>
 
 namespace kelma::cli {
 
@@ -58,7 +57,8 @@ InputResult DecodeInput(std::FILE* input, std::string_view name, OutputFormat fo
         }
         if (count < block.size()) {
             if (std::ferror(input) != 0) {
-                result = {InputOutcome::ReadFailed, errno != 0 ? std::strerror(errno) : "read error"};
+                result = {InputOutcome::ReadFailed,
+                          errno != 0 ? std::strerror(errno) : "read error"};
             } else {
                 reader.Finish();
             }

@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "output_stream.h"
+#include "progress_meter.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
-
-#include "output_stream.h"
-#include "progress_meter.h"
 
 namespace kelma::cli {
 

@@ -4,6 +4,9 @@
 // kelma4-decode: every payload of every beacon log given, as CSV or JSON Lines on standard
 // output, for stations that keep their passes in a spreadsheet or a database.
 
+#include "batch_decoder.h"
+#include "export/frame_export.h"
+
 #include <CLI/CLI.hpp>
 
 #include <csignal>
@@ -11,9 +14,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "batch_decoder.h"
-#include "export/frame_export.h"
 
 namespace {
 

@@ -10,7 +10,7 @@ namespace kelma::cli {
 /// Buffers text for a stdio stream and remembers the first write failure, so that a closed
 /// pipe or a full disk ends the run with a message instead of silently dropping records.
 class OutputStream {
-public:
+  public:
     explicit OutputStream(std::FILE* file) : m_file(file) { m_buffer.reserve(BufferSize); }
 
     /// Text appended here is written by the next `FlushIfFull` or `Flush`.
@@ -24,7 +24,7 @@ public:
     /// The reason of the first failure, empty while every write succeeded.
     const std::string& Error() const { return m_error; }
 
-private:
+  private:
     static constexpr std::size_t BufferSize = 1 << 16;
 
     std::FILE* m_file;

@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: ISC
 #include "progress_meter.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <unistd.h>
 
 namespace kelma::cli {
 

@@ -11,7 +11,7 @@ namespace kelma::cli {
 /// A progress line on standard error for large inputs, shown only when standard error is a
 /// terminal, so that logs and pipes never receive it.
 class ProgressMeter {
-public:
+  public:
     ProgressMeter();
 
     /// Starts an input of `totalBytes`, or of unknown size.
@@ -20,7 +20,7 @@ public:
     /// Clears the line, if one was shown.
     void End();
 
-private:
+  private:
     void Show(std::uint64_t bytesRead);
 
     bool m_enabled;

@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: ISC
 #include "beacon_line.h"
 
+#include "detail/normalise_stages.h"
+
 #include <unicode/uchar.h>
 
 #include <cassert>
-
-#include "detail/normalise_stages.h"
 
 namespace kelma {
 
@@ -21,12 +21,12 @@ char32_t SimpleUpperCase(char32_t codePoint) {
 namespace {
 
 class StringCollector {
-public:
+  public:
     void Put(char16_t unit) { m_text.push_back(unit); }
     void Flush() {}
     std::u16string& Text() { return m_text; }
 
-private:
+  private:
     std::u16string m_text;
 };
 
@@ -78,7 +78,9 @@ std::u16string_view Field(std::u16string_view payload, std::size_t first, std::s
     return payload.substr(first - 1, count);
 }
 
-double FlagBit(int digit, int bit) { return (digit & bit) / bit; }
+double FlagBit(int digit, int bit) {
+    return (digit & bit) / bit;
+}
 
 }  // namespace
 }  // namespace detail

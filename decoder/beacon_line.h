@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "telemetry_frame.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "telemetry_frame.h"
 
 namespace kelma {
 

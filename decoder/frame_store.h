@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "telemetry_frame.h"
+
 #include <array>
 #include <cassert>
 #include <cstdint>
-
-#include "telemetry_frame.h"
 
 namespace kelma {
 
@@ -19,7 +19,7 @@ inline constexpr int FrameCapacity = 100;
 /// A run holds any number of payloads; the first `FrameCapacity` are kept and the rest only
 /// counted, so a caller can tell the user how many were not kept.
 class FrameStore {
-public:
+  public:
     /// Starts a decode run: no frame so far.
     void BeginRun() {
         m_frameCount = 0;
@@ -48,7 +48,7 @@ public:
         return m_records[static_cast<std::size_t>(position - 1)];
     }
 
-private:
+  private:
     std::array<TelemetryFrame, FrameCapacity> m_records{};
     std::int16_t m_frameCount = 0;
     std::int64_t m_payloadCount = 0;

@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "beacon_line.h"
+#include "detail/normalise_stages.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
-
-#include "beacon_line.h"
-#include "detail/normalise_stages.h"
 
 namespace kelma {
 
@@ -17,7 +17,7 @@ namespace detail {
 /// Keeps the first units of a normalised line, one more than a payload has, and counts them
 /// up to that: enough to tell a payload, however long the line.
 class PayloadCollector {
-public:
+  public:
     void Put(char16_t unit) {
         if (m_count < m_units.size()) {
             m_units[m_count++] = unit;
@@ -30,7 +30,7 @@ public:
     std::u16string_view Units() const { return {m_units.data(), m_count}; }
     void Clear() { m_count = 0; }
 
-private:
+  private:
     std::array<char16_t, PayloadLength + 1> m_units{};
     std::size_t m_count = 0;
 };
@@ -41,7 +41,7 @@ private:
 /// than a payload's worth, so lines of any length cost constant memory.
 /// Usage: `Append` each part of a line, then `EndLine`; repeat for the next line.
 class PayloadScanner {
-public:
+  public:
     void Append(std::u16string_view part) {
         // Normalisation only ever adds units to the collector, so once it holds more than a
         // payload the rest of the line cannot change the verdict.
@@ -65,7 +65,7 @@ public:
 
     std::u16string_view Payload() const { return {m_payload.data(), m_payload.size()}; }
 
-private:
+  private:
     detail::NormalisingChain<detail::PayloadCollector> m_chain;
     std::array<char16_t, PayloadLength> m_payload{};
 };

@@ -2,24 +2,24 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "telemetry_item.h"
+
 #include <array>
 #include <cassert>
 #include <cstddef>
-
-#include "telemetry_item.h"
 
 namespace kelma {
 
 /// The 22 engineering values of one beacon line, by item number 1 to 22. A frame that was
 /// never written reads 0 for every item.
 class TelemetryFrame {
-public:
+  public:
     double Value(int item) const { return m_values[Index(item)]; }
     void SetValue(int item, double value) { m_values[Index(item)] = value; }
 
     friend bool operator==(const TelemetryFrame&, const TelemetryFrame&) = default;
 
-private:
+  private:
     static std::size_t Index(int item) {
         assert(item >= 1 && item <= ItemCount);
         return static_cast<std::size_t>(item - 1);

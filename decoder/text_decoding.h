@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "frame_store.h"
+
 #include <cstdint>
 #include <string_view>
-
-#include "frame_store.h"
 
 namespace kelma {
 

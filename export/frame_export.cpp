@@ -51,8 +51,7 @@ bool NeedsCsvQuotes(std::u16string_view field) {
 /// Appends `text` as UTF-8 with `escape(out, unit)` standing in for every ASCII unit that
 /// `isSpecial` picks; the special units of both formats are all ASCII.
 template <typename IsSpecial, typename Escape>
-void AppendEscaped(std::string& out, std::u16string_view text, IsSpecial isSpecial,
-                   Escape escape) {
+void AppendEscaped(std::string& out, std::u16string_view text, IsSpecial isSpecial, Escape escape) {
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (isSpecial(text[i])) {

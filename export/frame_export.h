@@ -2,19 +2,19 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "decoder/telemetry_frame.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "decoder/telemetry_frame.h"
 
 namespace kelma {
 
 /// One decoded payload with where it came from, as the export formats write it.
 struct ExportedFrame {
     std::u16string_view file;  ///< "-" for standard input or pasted text
-    std::int64_t line;      ///< 1-based line number in that input
-    std::int64_t frame;     ///< 1-based payload number within that input
+    std::int64_t line;         ///< 1-based line number in that input
+    std::int64_t frame;        ///< 1-based payload number within that input
     std::u16string_view payload;
     const TelemetryFrame& values;
 };

@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "decoder/payload_scanner.h"
+#include "utf8_decoder.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
-
-#include "decoder/payload_scanner.h"
-#include "utf8_decoder.h"
 
 namespace kelma {
 
@@ -17,7 +17,7 @@ namespace kelma {
 /// LF; a byte-order mark at the very start is dropped. Memory use is constant: neither the
 /// log nor any one line is ever held whole.
 class BeaconLogReader {
-public:
+  public:
     /// Receives each payload's normalised units and the 1-based number of its line.
     using PayloadHandler = std::function<void(std::u16string_view payload, std::int64_t line)>;
 
@@ -29,7 +29,7 @@ public:
     /// line end makes a line of its own.
     void Finish();
 
-private:
+  private:
     void PutUnit(char16_t unit) {
         if (m_pendingCount == m_pending.size()) {
             PassPending();

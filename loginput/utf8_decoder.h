@@ -15,7 +15,7 @@ inline constexpr char16_t ReplacementCharacter = u'\uFFFD';
 /// anywhere. Every byte that is not part of a well-formed sequence becomes one U+FFFD of its
 /// own: a stray byte never hides the characters after it, and never merges with them.
 class Utf8Decoder {
-public:
+  public:
     /// Decodes one byte; `emit(char16_t)` receives the UTF-16 units it completes.
     template <typename Emit>
     void Put(unsigned char byte, Emit&& emit) {
@@ -54,7 +54,7 @@ public:
         m_heldCount = 0;
     }
 
-private:
+  private:
     /// Length of the sequence a lead byte starts, or 0 for a byte that cannot lead one.
     static std::size_t SequenceLength(unsigned char lead) {
         if (lead >= 0xC2 && lead <= 0xDF) {
@@ -76,11 +76,20 @@ private:
         unsigned char high = 0xBF;
         if (m_heldCount == 1) {
             switch (m_held[0]) {
-                case 0xE0: low = 0xA0; break;
-                case 0xED: high = 0x9F; break;
-                case 0xF0: low = 0x90; break;
-                case 0xF4: high = 0x8F; break;
-                default: break;
+                case 0xE0:
+                    low = 0xA0;
+                    break;
+                case 0xED:
+                    high = 0x9F;
+                    break;
+                case 0xF0:
+                    low = 0x90;
+                    break;
+                case 0xF4:
+                    high = 0x8F;
+                    break;
+                default:
+                    break;
             }
         }
         return byte >= low && byte <= high;

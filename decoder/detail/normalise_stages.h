@@ -17,7 +17,7 @@ char32_t SimpleUpperCase(char32_t codePoint);
 
 template <typename Next>
 class UpperCaser {
-public:
+  public:
     explicit UpperCaser(Next& next) : m_next(next) {}
 
     void Put(char16_t unit) {
@@ -36,7 +36,7 @@ public:
         m_next.Flush();
     }
 
-private:
+  private:
     static bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
     static bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -45,8 +45,8 @@ private:
             const char16_t high = m_pendingHigh;
             m_pendingHigh = 0;
             if (IsLowSurrogate(unit)) {
-                const char32_t codePoint = 0x10000 + ((char32_t{high} - 0xD800) << 10) +
-                                           (char32_t{unit} - 0xDC00);
+                const char32_t codePoint =
+                    0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{unit} - 0xDC00);
                 const char32_t upper = SimpleUpperCase(codePoint) - 0x10000;
                 m_next.Put(static_cast<char16_t>(0xD800 + (upper >> 10)));
                 m_next.Put(static_cast<char16_t>(0xDC00 + (upper & 0x3FF)));
@@ -73,7 +73,7 @@ private:
 /// a possible occurrence are held back until it completes (and is dropped) or fails.
 template <typename Next>
 class WordRemover {
-public:
+  public:
     WordRemover(Next& next, std::u16string_view word) : m_next(next), m_word(word) {}
 
     void Put(char16_t unit) {
@@ -106,7 +106,7 @@ public:
         m_next.Flush();
     }
 
-private:
+  private:
     Next& m_next;
     std::u16string_view m_word;
     std::size_t m_matched = 0;
@@ -114,7 +114,7 @@ private:
 
 template <typename Next>
 class BlankRemover {
-public:
+  public:
     explicit BlankRemover(Next& next) : m_next(next) {}
 
     void Put(char16_t unit) {
@@ -124,14 +124,14 @@ public:
     }
     void Flush() { m_next.Flush(); }
 
-private:
+  private:
     Next& m_next;
 };
 
 /// The whole normalisation in front of `Sink`, which receives the normalised units.
 template <typename Sink>
 class NormalisingChain {
-public:
+  public:
     NormalisingChain() = default;
     NormalisingChain(const NormalisingChain&) = delete;
     NormalisingChain& operator=(const NormalisingChain&) = delete;
@@ -148,7 +148,7 @@ public:
     Sink& Output() { return m_sink; }
     const Sink& Output() const { return m_sink; }
 
-private:
+  private:
     // Declared in data-flow order backwards, so each stage is built after the one it feeds.
     Sink m_sink;
     BlankRemover<Sink> m_blanks{m_sink};

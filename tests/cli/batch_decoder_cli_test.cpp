@@ -1,0 +1,160 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+
+// Runs the kelma4-decode program itself, as a station's scripts would.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Program = KELMA_DECODE_PROGRAM;
+const fs::path Examples = KELMA_EXAMPLES_DIR;
+constexpr const char* SampleLog = "pass-2016-02-23.log";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+struct ProgramRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class BatchDecoderProgram : public testing::Test {
+  protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("kelma4-cli-" + std::to_string(::getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    /// Runs the program in `workDir` with a shell command tail (arguments and redirections);
+    /// a redirection there of standard output overrides the capture.
+    ProgramRun Start(const std::string& arguments, const fs::path& workDir) const {
+        const fs::path out = m_dir / "stdout";
+        const fs::path err = m_dir / "stderr";
+        const std::string command = "cd '" + workDir.string() + "' && '" + Program.string() +
+                                    "' >'" + out.string() + "' 2>'" + err.string() + "' " +
+                                    arguments;
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+    }
+
+    fs::path m_dir;
+};
+
+std::size_t LineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST_F(BatchDecoderProgram, SampleLogGivesGoldenCsv) {
+    const ProgramRun run = Start(SampleLog, Examples);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, ReadFile(Examples / "pass-2016-02-23.csv"));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(BatchDecoderProgram, JsonLinesHaveOneObjectPerPayload) {
+    const ProgramRun csv = Start(SampleLog, Examples);
+    const ProgramRun json = Start(std::string("--format jsonl ") + SampleLog, Examples);
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(LineCount(json.out), LineCount(csv.out) - 1);
+    EXPECT_EQ(json.out.rfind("{\"file\":\"pass-2016-02-23.log\",\"line\":3,\"frame\":1,", 0), 0u);
+}
+
+TEST_F(BatchDecoderProgram, StandardInputIsNamedDash) {
+    const std::size_t expectedLines = LineCount(ReadFile(Examples / "pass-2016-02-23.csv"));
+    for (const std::string& arguments :
+         {std::string("<") + SampleLog, std::string("- <") + SampleLog}) {
+        const ProgramRun run = Start(arguments, Examples);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(LineCount(run.out), expectedLines) << arguments;
+        EXPECT_NE(run.out.find("\n-,3,1,"), std::string::npos) << arguments;
+    }
+}
+
+TEST_F(BatchDecoderProgram, WritesEveryPayloadBeyondAHundred) {
+    std::ofstream log(m_dir / "long.log", std::ios::binary);
+    for (int i = 0; i < 250; ++i) {
+        log << "QX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 A 3 A\r\n";
+    }
+    log.close();
+    const ProgramRun run = Start("long.log", m_dir);
+    EXPECT_EQ(LineCount(run.out), 251u);
+    EXPECT_NE(run.out.find("\nlong.log,250,250,"), std::string::npos);
+}
+
+TEST_F(BatchDecoderProgram, NumbersPayloadsPerFile) {
+    const ProgramRun run = Start(std::string(SampleLog) + " " + SampleLog, Examples);
+    const std::string firstOfFile = "\npass-2016-02-23.log,3,1,";
+    ASSERT_NE(run.out.find(firstOfFile), std::string::npos);
+    EXPECT_NE(run.out.find(firstOfFile), run.out.rfind(firstOfFile));
+    EXPECT_EQ(LineCount(run.out), 2 * LineCount(ReadFile(Examples / "pass-2016-02-23.csv")) - 1);
+}
+
+struct FailureCase {
+    const char* name;
+    std::string arguments;
+    int status;
+    std::string errorText;   ///< what standard error must contain
+    bool otherInputDecoded;  ///< whether the sample's records still reached the output
+    friend void PrintTo(const FailureCase& testCase, std::ostream* out) { *out << testCase.name; }
+};
+
+class BatchDecoderFailure : public BatchDecoderProgram,
+                            public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(BatchDecoderFailure, ReportsAndExits) {
+    const ProgramRun run = Start(GetParam().arguments, Examples);
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_NE(run.err.find(GetParam().errorText), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("pass-2016-02-23.log,3,1,") != std::string::npos,
+              GetParam().otherInputDecoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchDecoderFailure,
+    testing::Values(
+        FailureCase{"MissingFile", std::string("missing.log ") + SampleLog, 1,
+                    "kelma4-decode: cannot read 'missing.log': No such file or directory\n", true},
+        FailureCase{"Directory", std::string("/ ") + SampleLog, 1,
+                    "kelma4-decode: cannot read '/': Is a directory\n", true},
+        FailureCase{"UnknownOption", std::string("--colour ") + SampleLog, 2,
+                    "Usage: kelma4-decode [--format csv|jsonl] [FILE...]", false},
+        FailureCase{"UnknownFormat", std::string("--format xml ") + SampleLog, 2, "Usage:", false},
+        FailureCase{"FullDisk", std::string(SampleLog) + " >/dev/full", 3,
+                    "kelma4-decode: cannot write output: No space left on device", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchDecoderProgram, ClosedPipeIsReportedNotSilent) {
+    // Enough records to fill the pipe after the reader has gone.
+    std::string manyCopies;
+    for (int i = 0; i < 200; ++i) {
+        manyCopies += std::string(" ") + SampleLog;
+    }
+    const fs::path status = m_dir / "status";
+    const std::string command = "cd '" + Examples.string() + "' && { '" + Program.string() + "'" +
+                                manyCopies + " 2>'" + (m_dir / "err").string() + "'; echo $? >'" +
+                                status.string() + "'; } | head -c 1 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFile(status), "3\n");
+    EXPECT_EQ(ReadFile(m_dir / "err"), "kelma4-decode: cannot write output: Broken pipe\n");
+}
+
+}  // namespace
