@@ -6,6 +6,8 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 
 namespace kelma {
@@ -23,24 +25,34 @@ namespace {
 class StringCollector {
   public:
     void Put(char16_t unit) { m_text.push_back(unit); }
+    void PutIf(char16_t unit, bool wanted) {
+        if (wanted) {
+            m_text.push_back(unit);
+        }
+    }
     void Flush() {}
+    static bool IsFull() { return false; }
     std::u16string& Text() { return m_text; }
 
   private:
     std::u16string m_text;
 };
 
-bool IsHexDigit(char16_t unit) {
-    return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'F') ||
-           (unit >= u'a' && unit <= u'f');
-}
-
-int HexDigitValue(char16_t unit) {
-    if (unit <= u'9') {
-        return unit - u'0';
+/// What the number reader makes of an ASCII unit; anything else ends the number.
+enum : signed char { EndsNumber = -1, Skipped = -2 };
+constexpr std::array<signed char, 0x80> HexDigitValues = [] {
+    std::array<signed char, 0x80> values{};
+    values.fill(EndsNumber);
+    for (int digit = 0; digit < 10; ++digit) {
+        values['0' + digit] = static_cast<signed char>(digit);
     }
-    return (unit | 0x20) - u'a' + 10;
-}
+    for (int digit = 0; digit < 6; ++digit) {
+        values['A' + digit] = static_cast<signed char>(10 + digit);
+        values['a' + digit] = static_cast<signed char>(10 + digit);
+    }
+    values[' '] = values['\t'] = values['\n'] = Skipped;
+    return values;
+}();
 
 char16_t AsciiUpper(char16_t unit) {
     return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
@@ -51,18 +63,23 @@ bool StartsWithPrefix(std::u16string_view field, std::u16string_view prefix) {
            AsciiUpper(field[1]) == prefix[1];
 }
 
+int DigitValue(char16_t unit) {
+    return unit < 0x80 ? int{HexDigitValues[unit]} : int{EndsNumber};
+}
+
 /// Reads the hex digits that follow an "&H" prefix, as the 16-bit two's-complement number
 /// they spell. Digits beyond 16 bits are a conversion failure, which reads as 0.
 std::int16_t ReadHexDigits(std::u16string_view digits) {
     unsigned value = 0;
     for (const char16_t unit : digits) {
-        if (unit == u' ' || unit == u'\t' || unit == u'\n') {
+        const int digit = DigitValue(unit);
+        if (digit == Skipped) {
             continue;
         }
-        if (!IsHexDigit(unit)) {
+        if (digit == EndsNumber) {
             break;
         }
-        value = value * 16 + static_cast<unsigned>(HexDigitValue(unit));
+        value = value * 16 + static_cast<unsigned>(digit);
         if (value > 0xFFFF) {
             return 0;
         }
@@ -70,16 +87,58 @@ std::int16_t ReadHexDigits(std::u16string_view digits) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
-/// Characters `first` to `first + count - 1` (1-based) of the payload, or fewer at its end.
-std::u16string_view Field(std::u16string_view payload, std::size_t first, std::size_t count) {
-    if (first > payload.size()) {
-        return {};
+// The two field readers below give what `HexFieldValue` gives for a field of one and of two
+// units, without its general loop: the decoder reads 13 fields of every payload of a log.
+
+int OneUnitFieldValue(char16_t unit) {
+    return std::max(DigitValue(unit), 0);
+}
+
+int TwoUnitFieldValue(char16_t first, char16_t second) {
+    const int high = DigitValue(first);
+    const int low = DigitValue(second);
+    if (high >= 0 && low >= 0) {
+        return high * 16 + low;  // two hex digits: nearly every field of a real log
     }
-    return payload.substr(first - 1, count);
+    const char16_t upperSecond = AsciiUpper(second);
+    if ((first == u'0' && upperSecond == u'X') || (first == u'&' && upperSecond == u'H')) {
+        return 0;  // a prefix with no digits after it
+    }
+    if (high == EndsNumber) {
+        return 0;
+    }
+    if (high == Skipped) {
+        return std::max(low, 0);
+    }
+    return low >= 0 ? high * 16 + low : high;
+}
+
+/// The value of each analog item for every value 0 to 255 of its two-digit field: a log
+/// holds millions of payloads but each item only 256 different values, and a lookup gives
+/// bit for bit the double the formula gives.
+struct AnalogTables {
+    AnalogTables() {
+        for (std::size_t h = 0; h < 256; ++h) {
+            const double t = 16.0 * static_cast<double>(h);  // 0 to 4080: no 16-bit overflow
+            item[1][h] = (3000.0 * (t / 4095.0) - 127.0) / 0.323;
+            item[2][h] = (3000.0 * (t / 4094.0) - 2048.0) / 0.552;
+            item[3][h] = (300.0 * t) / 4095.0;
+            item[4][h] = item[3][h];
+            for (std::size_t k = 5; k <= AnalogItemCount; ++k) {
+                item[k][h] = 100.0 * ((3.0 * t) / 4095.0 - 1.5);
+            }
+        }
+    }
+    std::array<std::array<double, 256>, AnalogItemCount + 1> item{};  // item[k] for k = 1 to 8
+};
+
+const AnalogTables& Analog() {
+    static const AnalogTables tables;
+    return tables;
 }
 
 double FlagBit(int digit, int bit) {
-    return (digit & bit) / bit;
+    return (digit & bit) != 0 ? 1.0 : 0.0;
 }
 
 }  // namespace
@@ -103,33 +162,28 @@ std::int16_t HexFieldValue(std::u16string_view field) {
 
 TelemetryFrame DecodeBeaconLine(std::u16string_view payload) {
     assert(payload.size() == PayloadLength);
-    using detail::Field;
+    // A shorter text reads as if cut off: a NUL ends a number just as the end of a field does.
+    std::array<char16_t, PayloadLength> units{};
+    std::copy_n(payload.begin(), std::min(payload.size(), PayloadLength), units.begin());
+    const auto unit = [&units](std::size_t position) { return units[position - 1]; };
 
-    std::array<double, AnalogItemCount + 1> t{};  // t[k] for k = 1 to 8
-    for (std::size_t k = 1; k <= AnalogItemCount; ++k) {
-        // 16 × (0 to 255) stays well inside 16 bits, so no overflow can occur here.
-        t[k] = 16.0 * HexFieldValue(Field(payload, 2 * k - 1, 2));
-    }
-
+    const detail::AnalogTables& analog = detail::Analog();
     TelemetryFrame frame;
-    frame.SetValue(1, (3000.0 * (t[1] / 4095.0) - 127.0) / 0.323);
-    frame.SetValue(2, (3000.0 * (t[2] / 4094.0) - 2048.0) / 0.552);
-    frame.SetValue(3, (300.0 * t[3]) / 4095.0);
-    frame.SetValue(4, (300.0 * t[4]) / 4095.0);
-    for (int k = 5; k <= AnalogItemCount; ++k) {
-        frame.SetValue(k, 100.0 * ((3.0 * t[static_cast<std::size_t>(k)]) / 4095.0 - 1.5));
+    for (std::size_t k = 1; k <= AnalogItemCount; ++k) {
+        const int h = detail::TwoUnitFieldValue(unit(2 * k - 1), unit(2 * k));
+        frame.SetValue(static_cast<int>(k), analog.item[k][static_cast<std::size_t>(h)]);
     }
 
     // Digits 17, 18 and 19 carry four flags each, most significant bit first.
     int item = AnalogItemCount + 1;
     for (std::size_t position = 17; position <= 19; ++position) {
-        const int digit = HexFieldValue(Field(payload, position, 1));
+        const int digit = detail::OneUnitFieldValue(unit(position));
         for (const int bit : {8, 4, 2, 1}) {
             frame.SetValue(item++, detail::FlagBit(digit, bit));
         }
     }
-    frame.SetValue(21, HexFieldValue(Field(payload, 20, 1)));
-    frame.SetValue(22, HexFieldValue(Field(payload, 21, 1)));
+    frame.SetValue(21, detail::OneUnitFieldValue(unit(20)));
+    frame.SetValue(22, detail::OneUnitFieldValue(unit(21)));
     return frame;
 }
 

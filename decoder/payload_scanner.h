@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <string_view>
 
@@ -19,19 +20,28 @@ namespace detail {
 class PayloadCollector {
   public:
     void Put(char16_t unit) {
-        if (m_count < m_units.size()) {
+        if (!IsFull()) {
             m_units[m_count++] = unit;
         }
     }
+
+    /// Puts `unit` when `wanted`, without branching on it; only while not `IsFull`.
+    void PutIf(char16_t unit, bool wanted) {
+        assert(!IsFull());
+        m_units[m_count] = unit;
+        m_count += static_cast<std::size_t>(wanted);
+    }
     void Flush() {}
 
-    bool IsFull() const { return m_count == m_units.size(); }
+    bool IsFull() const { return m_count == KeptUnits; }
     bool IsPayload() const { return m_count == PayloadLength; }
     std::u16string_view Units() const { return {m_units.data(), m_count}; }
     void Clear() { m_count = 0; }
 
   private:
-    std::array<char16_t, PayloadLength + 1> m_units{};
+    static constexpr std::size_t KeptUnits = PayloadLength + 1;
+
+    std::array<char16_t, KeptUnits> m_units{};
     std::size_t m_count = 0;
 };
 
@@ -42,13 +52,10 @@ class PayloadCollector {
 /// Usage: `Append` each part of a line, then `EndLine`; repeat for the next line.
 class PayloadScanner {
   public:
-    void Append(std::u16string_view part) {
-        // Normalisation only ever adds units to the collector, so once it holds more than a
-        // payload the rest of the line cannot change the verdict.
-        if (!m_chain.Output().IsFull()) {
-            m_chain.Put(part);
-        }
-    }
+    void Append(std::u16string_view part) { AppendUnits(part); }
+
+    /// Appends a part that is plain ASCII (every byte below 0x80), without widening it first.
+    void AppendAscii(std::string_view part) { AppendUnits(part); }
 
     /// Ends the current line. Returns true when it normalised to a payload; `Payload` then
     /// holds its normalised units until the next `Append`.
@@ -66,6 +73,15 @@ class PayloadScanner {
     std::u16string_view Payload() const { return {m_payload.data(), m_payload.size()}; }
 
   private:
+    template <typename Unit>
+    void AppendUnits(std::basic_string_view<Unit> part) {
+        // Normalisation only ever adds units to the collector, so once it holds more than a
+        // payload the rest of the line cannot change the verdict.
+        if (!m_chain.Output().IsFull()) {
+            m_chain.Put(part);
+        }
+    }
+
     detail::NormalisingChain<detail::PayloadCollector> m_chain;
     std::array<char16_t, PayloadLength> m_payload{};
 };

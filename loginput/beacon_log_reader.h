@@ -5,7 +5,6 @@
 #include "decoder/payload_scanner.h"
 #include "utf8_decoder.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -30,20 +29,13 @@ class BeaconLogReader {
     void Finish();
 
   private:
-    void PutUnit(char16_t unit) {
-        if (m_pendingCount == m_pending.size()) {
-            PassPending();
-        }
-        m_pending[m_pendingCount++] = unit;
-    }
-    void PassPending();
+    void PutByte(unsigned char byte);
+    void PutUnit(char16_t unit);
     void EndLine();
 
     PayloadHandler m_onPayload;
     Utf8Decoder m_utf8;
     PayloadScanner m_scanner;
-    std::array<char16_t, 4096> m_pending{};  ///< decoded units not yet passed to the scanner
-    std::size_t m_pendingCount = 0;
     std::int64_t m_line = 1;
     bool m_lineHasContent = false;  ///< whether anything, even a dropped BOM, began this line
     bool m_afterCr = false;

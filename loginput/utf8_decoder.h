@@ -45,6 +45,9 @@ class Utf8Decoder {
         m_codePoint = byte & (0x7Fu >> m_sequenceLength);
     }
 
+    /// Whether bytes of an unfinished sequence are held.
+    bool IsInSequence() const { return m_heldCount != 0; }
+
     /// Ends the input (or a line): the bytes of an unfinished sequence each become U+FFFD.
     template <typename Emit>
     void Flush(Emit&& emit) {

@@ -6,6 +6,7 @@
 // a time. Working unit by unit lets a log line of any length be normalised while it streams
 // past, without ever being held whole.
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -27,6 +28,8 @@ class UpperCaser {
         }
         PutOther(unit);
     }
+
+    bool IsIdle() const { return m_pendingHigh == 0; }
 
     void Flush() {
         if (m_pendingHigh != 0) {
@@ -69,16 +72,35 @@ class UpperCaser {
     char16_t m_pendingHigh = 0;
 };
 
-/// Removes every occurrence of `word`, scanning left to right without overlaps: the units of
-/// a possible occurrence are held back until it completes (and is dropped) or fails.
-template <typename Next>
+/// A word to remove, fixed at compile time so that the comparisons against it fold.
+template <std::size_t N>
+struct Word {
+    // Implicit, so that a literal can stand as the template argument of WordRemover.
+    constexpr Word(const char16_t (&text)[N]) {  // NOLINT(google-explicit-constructor)
+        for (std::size_t i = 0; i + 1 < N; ++i) {
+            units[i] = text[i];
+        }
+    }
+    constexpr char16_t operator[](std::size_t i) const { return units[i]; }
+    static constexpr std::size_t size() { return N - 1; }
+
+    std::array<char16_t, N - 1> units{};
+};
+
+/// Removes every occurrence of `TheWord`, scanning left to right without overlaps: the units
+/// of a possible occurrence are held back until it completes (and is dropped) or fails.
+template <typename Next, Word TheWord>
 class WordRemover {
   public:
-    WordRemover(Next& next, std::u16string_view word) : m_next(next), m_word(word) {}
+    explicit WordRemover(Next& next) : m_next(next) {}
+
+    /// Nothing held back: a unit that cannot start the word passes straight through.
+    bool IsIdle() const { return m_matched == 0; }
+    static constexpr char16_t FirstUnit = TheWord[0];
 
     void Put(char16_t unit) {
-        if (unit == m_word[m_matched]) {
-            if (++m_matched == m_word.size()) {
+        if (unit == TheWord[m_matched]) {
+            if (++m_matched == TheWord.size()) {
                 m_matched = 0;
             }
             return;
@@ -87,28 +109,31 @@ class WordRemover {
             m_next.Put(unit);
             return;
         }
-        // The occurrence that began m_matched units ago failed. Its first unit is final; the
-        // scan resumes one unit after it, over the held units and then this one.
-        const std::size_t held = m_matched;
-        m_matched = 0;
-        m_next.Put(m_word[0]);
-        for (std::size_t i = 1; i < held; ++i) {
-            Put(m_word[i]);
-        }
-        Put(unit);
+        Mismatch(unit);
     }
 
     void Flush() {
         for (std::size_t i = 0; i < m_matched; ++i) {
-            m_next.Put(m_word[i]);
+            m_next.Put(TheWord[i]);
         }
         m_matched = 0;
         m_next.Flush();
     }
 
   private:
+    /// The occurrence that began m_matched units ago failed at `unit`. Its first unit is
+    /// final; the scan resumes one unit after it, over the held units and then this one.
+    void Mismatch(char16_t unit) {
+        const std::size_t held = m_matched;
+        m_matched = 0;
+        m_next.Put(TheWord[0]);
+        for (std::size_t i = 1; i < held; ++i) {
+            Put(TheWord[i]);
+        }
+        Put(unit);
+    }
+
     Next& m_next;
-    std::u16string_view m_word;
     std::size_t m_matched = 0;
 };
 
@@ -128,7 +153,8 @@ class BlankRemover {
     Next& m_next;
 };
 
-/// The whole normalisation in front of `Sink`, which receives the normalised units.
+/// The whole normalisation in front of `Sink`, which receives the normalised units through
+/// `Put` and `PutIf`, and may end a line's input early by turning `IsFull`.
 template <typename Sink>
 class NormalisingChain {
   public:
@@ -136,12 +162,18 @@ class NormalisingChain {
     NormalisingChain(const NormalisingChain&) = delete;
     NormalisingChain& operator=(const NormalisingChain&) = delete;
 
-    void Put(char16_t unit) { m_upper.Put(unit); }
-    void Put(std::u16string_view units) {
-        for (const char16_t unit : units) {
-            m_upper.Put(unit);
+    /// Takes UTF-16 units, or ASCII bytes (all below 0x80), of the current line.
+    template <typename Unit>
+    void Put(std::basic_string_view<Unit> units) {
+        std::size_t next = 0;
+        while (next < units.size() && !m_sink.IsFull()) {
+            next = PutPassingRun(units, next);
+            if (next < units.size()) {
+                m_upper.Put(static_cast<char16_t>(units[next++]));
+            }
         }
     }
+
     /// Ends the line: units held back for a possible match go on to the sink.
     void Flush() { m_upper.Flush(); }
 
@@ -149,12 +181,103 @@ class NormalisingChain {
     const Sink& Output() const { return m_sink; }
 
   private:
+    static constexpr Word CallSign{u"QX7KVN"};
+    static constexpr Word Name{u"KELMA"};
+    using Blanks = BlankRemover<Sink>;
+    using NameRemover = WordRemover<Blanks, Name>;
+    using CallSignRemover = WordRemover<NameRemover, CallSign>;
+
+    enum class AsciiClass : unsigned char { Passes, Blank, MayStartWord };
+
+    static constexpr char16_t AsciiUpperCase(char16_t unit) {
+        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 0x20) : unit;
+    }
+
+    static constexpr std::array<char16_t, 0x80> AsciiUpperCases = [] {
+        std::array<char16_t, 0x80> upper{};
+        for (char16_t unit = 0; unit < 0x80; ++unit) {
+            upper[unit] = AsciiUpperCase(unit);
+        }
+        return upper;
+    }();
+
+    static constexpr std::array<AsciiClass, 0x80> AsciiClasses = [] {
+        std::array<AsciiClass, 0x80> classes{};
+        for (char16_t unit = 0; unit < 0x80; ++unit) {
+            const char16_t upper = AsciiUpperCase(unit);
+            if (unit == u' ') {
+                classes[unit] = AsciiClass::Blank;
+            } else if (upper == CallSignRemover::FirstUnit || upper == NameRemover::FirstUnit) {
+                classes[unit] = AsciiClass::MayStartWord;
+            }
+        }
+        return classes;
+    }();
+
+    bool IsIdle() const { return m_upper.IsIdle() && m_callSign.IsIdle() && m_name.IsIdle(); }
+
+    template <auto TheWord, typename Unit>
+    static bool HasWordAt(std::basic_string_view<Unit> units, std::size_t at) {
+        if (units.size() - at < TheWord.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < TheWord.size(); ++i) {
+            if (AsciiUpperCase(static_cast<char16_t>(units[at + i])) != TheWord[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /// The length of the call sign or name that starts at `at`, or 0. While every stage is
+    /// idle, a whole word in the input is exactly what its remover would drop; the call sign
+    /// holds neither letter that starts the name, so the name's remover never sees it.
+    template <typename Unit>
+    static std::size_t WholeWordAt(std::basic_string_view<Unit> units, std::size_t at) {
+        if (HasWordAt<CallSign>(units, at)) {
+            return CallSign.size();
+        }
+        if (HasWordAt<Name>(units, at)) {
+            return Name.size();
+        }
+        return 0;
+    }
+
+    /// Most units of a beacon line are digits and blanks, which no stage holds back while
+    /// nothing is pending: settles a run of those here instead of passing each down the
+    /// chain. Returns where the run ends.
+    template <typename Unit>
+    std::size_t PutPassingRun(std::basic_string_view<Unit> units, std::size_t next) {
+        if (!IsIdle()) {
+            return next;
+        }
+        for (; next < units.size() && !m_sink.IsFull(); ++next) {
+            const auto unit = static_cast<char16_t>(units[next]);
+            if (unit >= 0x80) {
+                break;
+            }
+            const AsciiClass unitClass = AsciiClasses[unit];
+            if (unitClass == AsciiClass::MayStartWord) {
+                // Every beacon line starts with both words: drop a whole one at once.
+                const std::size_t wordLength = WholeWordAt(units, next);
+                if (wordLength == 0) {
+                    break;
+                }
+                next += wordLength - 1;
+                continue;
+            }
+            // Blanks and other units alternate unpredictably: no branch between them.
+            m_sink.PutIf(AsciiUpperCases[unit], unitClass == AsciiClass::Passes);
+        }
+        return next;
+    }
+
     // Declared in data-flow order backwards, so each stage is built after the one it feeds.
     Sink m_sink;
-    BlankRemover<Sink> m_blanks{m_sink};
-    WordRemover<BlankRemover<Sink>> m_name{m_blanks, u"KELMA"};
-    WordRemover<WordRemover<BlankRemover<Sink>>> m_callSign{m_name, u"QX7KVN"};
-    UpperCaser<WordRemover<WordRemover<BlankRemover<Sink>>>> m_upper{m_callSign};
+    Blanks m_blanks{m_sink};
+    NameRemover m_name{m_blanks};
+    CallSignRemover m_callSign{m_name};
+    UpperCaser<CallSignRemover> m_upper{m_callSign};
 };
 
 }  // namespace kelma::detail

@@ -136,5 +136,28 @@ TEST(DecodeBeaconLine, AnalogFormulasKeepTheirEvaluationOrder) {
     EXPECT_EQ(frame.Value(7), 100.0 * ((3.0 * 2048.0) / 4095.0 - 1.5));
 }
 
+TEST(DecodeBeaconLine, ReadsEveryFieldAsHexFieldValueDoes) {
+    // The decoder reads its fields on a path of its own, for speed: it must agree with the
+    // general reader for every unit that can stand in a payload.
+    std::u16string units;
+    for (char16_t unit = 1; unit < 0x80; ++unit) {
+        units += unit;
+    }
+    units += u"\u00E9\uFFFD\uFF10";
+    for (const char16_t first : units) {
+        for (const char16_t second : units) {
+            std::u16string payload(PayloadLength, u'0');
+            payload[0] = first;
+            payload[1] = second;
+            payload[19] = first;
+            const TelemetryFrame frame = DecodeBeaconLine(payload);
+            const double t = 16.0 * HexFieldValue(payload.substr(0, 2));
+            ASSERT_EQ(frame.Value(1), (3000.0 * (t / 4095.0) - 127.0) / 0.323)
+                << int{first} << " " << int{second};
+            ASSERT_EQ(frame.Value(21), HexFieldValue(payload.substr(19, 1))) << int{first};
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelma

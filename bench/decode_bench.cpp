@@ -1,0 +1,50 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "decoder/beacon_line.h"
+#include "decoder/text_decoding.h"
+#include "log_generator.h"
+#include "loginput/beacon_log_reader.h"
+#include "loginput/utf8_decoder.h"
+
+namespace {
+
+// The whole path from a log's bytes to frames: UTF-8, line ends, normalisation, decoding.
+void ReadLog(benchmark::State& state) {
+    const std::string log = kelma::bench::GenerateLog(state.range(0), 1);
+    std::int64_t payloads = 0;
+    double checksum = 0;
+    kelma::BeaconLogReader reader([&](std::u16string_view payload, std::int64_t) {
+        checksum += kelma::DecodeBeaconLine(payload).Value(1);
+        ++payloads;
+    });
+    constexpr std::size_t BlockSize = 1 << 16;
+    for (auto _ : state) {
+        for (std::size_t start = 0; start < log.size(); start += BlockSize) {
+            reader.Feed(std::string_view(log).substr(start, BlockSize));
+        }
+        reader.Finish();
+        benchmark::DoNotOptimize(checksum);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.size()));
+    state.counters["payloads"] = static_cast<double>(payloads / state.iterations());
+}
+BENCHMARK(ReadLog)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// What every keystroke in the window's paste box costs the core.
+void DecodePastedText(benchmark::State& state) {
+    const std::u16string text = kelma::DecodeUtf8(kelma::bench::GenerateLog(state.range(0), 2));
+    kelma::FrameStore store;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kelma::DecodeText(store, text));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(DecodePastedText)->Arg(100)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
