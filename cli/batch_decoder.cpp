@@ -27,18 +27,13 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* input) {
 
 }  // namespace
 
-InputResult DecodeInput(std::FILE* input, std::string_view name, OutputFormat format,
+InputResult DecodeInput(std::FILE* input, std::string_view name, ExportFormat format,
                         OutputStream& output, ProgressMeter& progress) {
-    const std::u16string fileColumn = DecodeUtf8(name);
+    const FrameExporter exporter(format, DecodeUtf8(name));
     std::int64_t payloadNumber = 0;
     BeaconLogReader reader([&](std::u16string_view payload, std::int64_t line) {
         const TelemetryFrame values = DecodeBeaconLine(payload);
-        const ExportedFrame frame{fileColumn, line, ++payloadNumber, payload, values};
-        if (format == OutputFormat::Csv) {
-            AppendCsvRecord(output.Buffer(), frame);
-        } else {
-            AppendJsonLine(output.Buffer(), frame);
-        }
+        exporter.Append(output.Buffer(), {line, ++payloadNumber, payload, values});
     });
 
     progress.Begin(std::string(name), RegularFileSize(input));

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "export/frame_export.h"
 #include "output_stream.h"
 #include "progress_meter.h"
 
@@ -10,8 +11,6 @@
 #include <string_view>
 
 namespace kelma::cli {
-
-enum class OutputFormat { Csv, JsonLines };
 
 enum class InputOutcome { Decoded, ReadFailed, WriteFailed };
 
@@ -22,7 +21,7 @@ struct InputResult {
 
 /// Writes every payload of one open input as records of `format`, with no limit on their
 /// number. `name` is what the records' file column holds.
-InputResult DecodeInput(std::FILE* input, std::string_view name, OutputFormat format,
+InputResult DecodeInput(std::FILE* input, std::string_view name, ExportFormat format,
                         OutputStream& output, ProgressMeter& progress);
 
 }  // namespace kelma::cli

@@ -41,7 +41,7 @@ int ReportOutputFailure(const std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using kelma::cli::OutputFormat;
+    using kelma::ExportFormat;
 
     CLI::App app{"Decodes KELMA-4 CW beacon logs into one record per telemetry frame.",
                  "kelma4-decode"};
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
                      error.what());
         return ExitUsage;
     }
-    const OutputFormat format = formatName == "csv" ? OutputFormat::Csv : OutputFormat::JsonLines;
+    const ExportFormat format = formatName == "csv" ? ExportFormat::Csv : ExportFormat::JsonLines;
     if (files.empty()) {
         files.emplace_back("-");
     }
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
 
     kelma::cli::OutputStream output(stdout);
     kelma::cli::ProgressMeter progress;
-    if (format == OutputFormat::Csv) {
+    if (format == ExportFormat::Csv) {
         output.Buffer() = kelma::CsvHeader();
     }
     int status = ExitOk;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "frame_export.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -29,23 +30,31 @@ void AppendCodePoint(std::string& out, char32_t codePoint) {
 
 template <typename Number>
 void AppendNumber(std::string& out, Number number) {
-    std::array<char, 32> digits{};
+    constexpr std::size_t MaxDigits = 32;  // a double's shortest form needs at most 24
+    const std::size_t start = out.size();
+    out.resize(start + MaxDigits);
     // Without a format, to_chars writes the shortest text that reads back as the same value.
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-    out.append(digits.data(), result.ptr);
+    const auto result = std::to_chars(out.data() + start, out.data() + out.size(), number);
+    out.resize(static_cast<std::size_t>(result.ptr - out.data()));
 }
 
-/// Analog items keep their full precision; the others are whole numbers by construction.
+/// Analog items keep their full precision; the others are whole numbers by construction,
+/// nearly always a single digit (flags, hours, mode).
 void AppendValue(std::string& out, const TelemetryFrame& values, int item) {
+    const double value = values.Value(item);
     if (item <= AnalogItemCount) {
-        AppendNumber(out, values.Value(item));
+        AppendNumber(out, value);
+    } else if (value >= 0 && value <= 9) {
+        out.push_back(static_cast<char>('0' + static_cast<int>(value)));
     } else {
-        AppendNumber(out, static_cast<long long>(values.Value(item)));
+        AppendNumber(out, static_cast<long long>(value));
     }
 }
 
 bool NeedsCsvQuotes(std::u16string_view field) {
-    return field.find_first_of(u",\"\r\n") != std::u16string_view::npos;
+    return std::any_of(field.begin(), field.end(), [](char16_t unit) {
+        return unit == u',' || unit == u'"' || unit == u'\r' || unit == u'\n';
+    });
 }
 
 /// Appends `text` as UTF-8 with `escape(out, unit)` standing in for every ASCII unit that
@@ -98,6 +107,10 @@ void AppendJsonString(std::string& out, std::u16string_view text) {
 void AppendUtf8(std::string& out, std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
+        if (unit < 0x80) {
+            out.push_back(static_cast<char>(unit));
+            continue;
+        }
         const bool high = unit >= 0xD800 && unit <= 0xDBFF;
         const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
         if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
@@ -123,24 +136,32 @@ std::string CsvHeader() {
     return header;
 }
 
-void AppendCsvRecord(std::string& out, const ExportedFrame& frame) {
-    AppendCsvField(out, frame.file);
-    out.push_back(',');
-    AppendNumber(out, frame.line);
-    out.push_back(',');
-    AppendNumber(out, frame.frame);
-    out.push_back(',');
-    AppendCsvField(out, frame.payload);
-    for (int item = 1; item <= ItemCount; ++item) {
-        out.push_back(',');
-        AppendValue(out, frame.values, item);
+FrameExporter::FrameExporter(ExportFormat format, std::u16string_view file) : m_format(format) {
+    if (format == ExportFormat::Csv) {
+        AppendCsvField(m_fileField, file);
+    } else {
+        AppendJsonString(m_fileField, file);
     }
-    out.push_back('\n');
 }
 
-void AppendJsonLine(std::string& out, const ExportedFrame& frame) {
+void FrameExporter::Append(std::string& out, const ExportedFrame& frame) const {
+    if (m_format == ExportFormat::Csv) {
+        out.append(m_fileField);
+        out.push_back(',');
+        AppendNumber(out, frame.line);
+        out.push_back(',');
+        AppendNumber(out, frame.frame);
+        out.push_back(',');
+        AppendCsvField(out, frame.payload);
+        for (int item = 1; item <= ItemCount; ++item) {
+            out.push_back(',');
+            AppendValue(out, frame.values, item);
+        }
+        out.push_back('\n');
+        return;
+    }
     out.append("{\"file\":");
-    AppendJsonString(out, frame.file);
+    out.append(m_fileField);
     out.append(",\"line\":");
     AppendNumber(out, frame.line);
     out.append(",\"frame\":");

@@ -10,23 +10,33 @@
 
 namespace kelma {
 
-/// One decoded payload with where it came from, as the export formats write it.
+/// One decoded payload with where in its input it stood.
 struct ExportedFrame {
-    std::u16string_view file;  ///< "-" for standard input or pasted text
-    std::int64_t line;         ///< 1-based line number in that input
-    std::int64_t frame;        ///< 1-based payload number within that input
+    std::int64_t line;   ///< 1-based line number in the input
+    std::int64_t frame;  ///< 1-based payload number within the input
     std::u16string_view payload;
     const TelemetryFrame& values;
 };
 
+enum class ExportFormat { Csv, JsonLines };
+
 /// The CSV header line, LF included: file,line,frame,payload and the 22 item captions.
 std::string CsvHeader();
 
-/// Appends one CSV record (RFC 4180 quoting, LF line end).
-void AppendCsvRecord(std::string& out, const ExportedFrame& frame);
+/// Writes the records of one input in one format: CSV (RFC 4180 quoting, LF line ends) or
+/// JSON Lines, both UTF-8. The file column is the same on every record of an input, so it is
+/// rendered once here rather than for each of what may be millions of records.
+class FrameExporter {
+  public:
+    /// `file` is what the file column holds: a path, or "-" for standard input or a paste.
+    FrameExporter(ExportFormat format, std::u16string_view file);
 
-/// Appends one JSON Lines object, LF included.
-void AppendJsonLine(std::string& out, const ExportedFrame& frame);
+    void Append(std::string& out, const ExportedFrame& frame) const;
+
+  private:
+    ExportFormat m_format;
+    std::string m_fileField;  ///< the file column, quoted for the format
+};
 
 /// Appends UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
 void AppendUtf8(std::string& out, std::u16string_view text);

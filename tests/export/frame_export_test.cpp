@@ -18,15 +18,15 @@ constexpr std::string_view WorkedExampleValues =
     "18.791208791208792,9.413919413919425,0.0366300366300365,-18.71794871794872,"
     "1,0,0,1,0,1,0,1,1,0,1,0,3,10";
 
-std::string Csv(const ExportedFrame& frame) {
+std::string Csv(std::u16string_view file, const ExportedFrame& frame) {
     std::string out;
-    AppendCsvRecord(out, frame);
+    FrameExporter(ExportFormat::Csv, file).Append(out, frame);
     return out;
 }
 
-std::string Json(const ExportedFrame& frame) {
+std::string Json(std::u16string_view file, const ExportedFrame& frame) {
     std::string out;
-    AppendJsonLine(out, frame);
+    FrameExporter(ExportFormat::JsonLines, file).Append(out, frame);
     return out;
 }
 
@@ -41,7 +41,7 @@ TEST(CsvExport, HeaderNamesColumnsWithCaptions) {
 }
 
 TEST(CsvExport, WritesShortestRoundTripValues) {
-    EXPECT_EQ(Csv({u"pass.log", 7, 2, u"00B41E209088807095A3A", WorkedExample}),
+    EXPECT_EQ(Csv(u"pass.log", {7, 2, u"00B41E209088807095A3A", WorkedExample}),
               "pass.log,7,2,00B41E209088807095A3A," + std::string(WorkedExampleValues) + "\n");
 }
 
@@ -56,10 +56,10 @@ struct QuotingCase {
 class ExportQuotingTest : public testing::TestWithParam<QuotingCase> {};
 
 TEST_P(ExportQuotingTest, QuotesFileColumn) {
-    const ExportedFrame frame{GetParam().file, 1, 1, u"00B41E209088807095A3A", WorkedExample};
-    EXPECT_EQ(Csv(frame).substr(0, GetParam().csvField.size() + 1),
+    const ExportedFrame frame{1, 1, u"00B41E209088807095A3A", WorkedExample};
+    EXPECT_EQ(Csv(GetParam().file, frame).substr(0, GetParam().csvField.size() + 1),
               std::string(GetParam().csvField) + ",");
-    const std::string json = Json(frame);
+    const std::string json = Json(GetParam().file, frame);
     EXPECT_EQ(json.substr(0, json.find(",\"line\"")),
               "{\"file\":" + std::string(GetParam().jsonString));
 }
@@ -77,12 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CsvExport, QuotesPayloadWithSpecialCharacters) {
     const std::u16string payload = u"0,B41E209088807095A3\"";
-    EXPECT_EQ(Csv({u"-", 1, 1, payload, DecodeBeaconLine(payload)}).substr(0, 31),
+    EXPECT_EQ(Csv(u"-", {1, 1, payload, DecodeBeaconLine(payload)}).substr(0, 31),
               "-,1,1,\"0,B41E209088807095A3\"\"\",");
 }
 
 TEST(JsonLinesExport, WritesOneObjectPerLine) {
-    EXPECT_EQ(Json({u"-", 3, 1, u"00B41E209088807095A3A", WorkedExample}),
+    EXPECT_EQ(Json(u"-", {3, 1, u"00B41E209088807095A3A", WorkedExample}),
               "{\"file\":\"-\",\"line\":3,\"frame\":1,\"payload\":\"00B41E209088807095A3A\","
               "\"values\":[" +
                   std::string(WorkedExampleValues) + "]}\n");
@@ -90,7 +90,7 @@ TEST(JsonLinesExport, WritesOneObjectPerLine) {
 
 TEST(JsonLinesExport, EscapesTabInPayload) {
     const std::u16string payload = u"\t5B41E209088807095A3A";
-    EXPECT_NE(Json({u"-", 1, 1, payload, DecodeBeaconLine(payload)}).find("\"\\u00095B41E"),
+    EXPECT_NE(Json(u"-", {1, 1, payload, DecodeBeaconLine(payload)}).find("\"\\u00095B41E"),
               std::string::npos);
 }
 
