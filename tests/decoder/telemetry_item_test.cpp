@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace kelma {
 namespace {
 
@@ -31,6 +33,9 @@ TEST(ItemCatalogue, ItemsElevenAndTwentyTwoShareTheirName) {
 struct CaptionCase {
     int item;
     std::u16string_view caption;
+    friend void PrintTo(const CaptionCase& testCase, std::ostream* out) {
+        *out << "item " << testCase.item;
+    }
 };
 
 class ItemCaptionTest : public testing::TestWithParam<CaptionCase> {};

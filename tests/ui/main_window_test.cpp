@@ -1,0 +1,215 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+
+// Drives the main window through its controls, found by their design names.
+
+#include "ui/main_window.h"
+
+#include "ui/item_chart_view.h"
+#include "ui/toolkit/frame_scroll_bar.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kelma::ui {
+namespace {
+
+/// A beacon line whose hours digit (item 21) tells the frames apart.
+QString BeaconLine(int hours) {
+    return QStringLiteral("QX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 A %1 A")
+        .arg(QString::number(hours % 16, 16).toUpper());
+}
+
+QString BeaconLines(int count, const QString& lineEnd = QStringLiteral("\n")) {
+    QStringList lines;
+    for (int i = 1; i <= count; ++i) {
+        lines << BeaconLine(i);
+    }
+    return lines.join(lineEnd);
+}
+
+class MainWindowTest : public testing::Test {
+  protected:
+    template <typename Widget>
+    Widget* Find(const QString& name) {
+        auto* widget = m_window.findChild<Widget*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+    QPlainTextEdit* PasteBox() { return Find<QPlainTextEdit>("Text8"); }
+    QString Counter() { return Find<QLineEdit>("Text2")->text(); }
+    FrameScrollBar* ScrollBar() { return Find<FrameScrollBar>("HScroll1"); }
+    QString Value(int item) {
+        return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(item))->text();
+    }
+    QColor ValueBackground(int item) {
+        return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(item))
+            ->palette()
+            .color(QPalette::Base);
+    }
+    QRadioButton* Option(int item) {
+        return Find<QRadioButton>(QStringLiteral("Option1_%1").arg(item));
+    }
+    QString ChartCaption() { return Find<QGroupBox>("Frame1")->title(); }
+    QList<ChartPoint> ChartPoints() { return Find<ItemChartView>("MSChart1")->Points(); }
+    void Paste(const QString& text) {
+        PasteBox()->setFocus();
+        PasteBox()->insertPlainText(text);
+    }
+    int ShownHours() { return Value(21).toInt(); }
+
+    MainWindow m_window;
+};
+
+TEST_F(MainWindowTest, StartsWithItemNamesAndNothingDecoded) {
+    EXPECT_EQ(Find<QLabel>("Label1_4")->text(), QStringLiteral("Battery  Temp_2"));
+    EXPECT_EQ(Find<QLabel>("Label1_22")->text(), QStringLiteral("Operation Mode"));
+    EXPECT_FALSE(ScrollBar()->isEnabled());
+    EXPECT_TRUE(Option(1)->isChecked());
+    EXPECT_EQ(Value(1), QString());
+    EXPECT_EQ(Find<QLabel>("Label2_1")->text(), QString());
+    EXPECT_EQ(ChartCaption(), QString());
+    EXPECT_EQ(Counter(), QString());
+    EXPECT_EQ(m_window.windowTitle(),
+              QStringLiteral("KELMA-4 CW Beacon Telemetry Decoder  [QZ2LM]"));
+}
+
+TEST_F(MainWindowTest, PastingSeventeenPayloadsShowsTheFirstAndChartsVoltage) {
+    Paste(BeaconLines(17) + QStringLiteral("\nvvv de QX7KVN\n"));
+    EXPECT_TRUE(ScrollBar()->isEnabled());
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 17"));
+    EXPECT_EQ(ShownHours(), 1);
+    EXPECT_EQ(Value(1), QStringLiteral("-393.19"));
+    EXPECT_EQ(Find<QLabel>("Label2_1")->text(), QStringLiteral("mV"));
+    EXPECT_TRUE(Option(1)->isChecked());
+    EXPECT_EQ(ChartCaption(), QStringLiteral("Battery Voltage [mV]"));
+    const QList<ChartPoint> points = ChartPoints();
+    ASSERT_EQ(points.size(), 17);
+    EXPECT_EQ(points.front().label, QStringLiteral("1"));
+    EXPECT_EQ(points.back().label, QStringLiteral("17"));
+}
+
+TEST_F(MainWindowTest, TypingCountsAPayloadOnlyAtExactlyTwentyOneCharacters) {
+    PasteBox()->setFocus();
+    const QString payload = QStringLiteral("kelma 00B41E209088807095A3A");
+    for (qsizetype typed = 1; typed <= payload.size(); ++typed) {
+        QTest::keyClick(PasteBox(), payload[typed - 1].toLatin1());
+        const bool complete = typed == payload.size();
+        EXPECT_EQ(Counter(), complete ? QStringLiteral("#1 / 1") : QStringLiteral("#1 / 0"))
+            << "after " << typed << " keys";
+    }
+    QTest::keyClick(PasteBox(), 'B');
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 0"));
+}
+
+TEST_F(MainWindowTest, ShorterRunMovesThePositionIntoItsRange) {
+    Paste(BeaconLines(17));
+    ScrollBar()->SetPosition(10);
+    EXPECT_EQ(Counter(), QStringLiteral("#10 / 17"));
+    EXPECT_EQ(ShownHours(), 10);
+
+    PasteBox()->setPlainText(BeaconLines(4));
+    EXPECT_EQ(Counter(), QStringLiteral("#4 / 4"));
+    EXPECT_EQ(ShownHours(), 4);
+}
+
+TEST_F(MainWindowTest, ClsKeepsReadoutAndChartOfTheLastFrames) {
+    Paste(BeaconLines(17));
+    Find<QRadioButton>("Option1_5")->click();
+    QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(PasteBox()->toPlainText(), QString());
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 0"));
+    EXPECT_EQ(ShownHours(), 1) << "record 1 of the store is still shown";
+    EXPECT_EQ(ChartPoints().size(), 17);
+    EXPECT_EQ(ChartCaption(), QStringLiteral("Battery Voltage [mV]"));
+    EXPECT_TRUE(Option(1)->isChecked());
+    EXPECT_FALSE(Option(5)->isChecked());
+}
+
+TEST_F(MainWindowTest, WithNoFrameTheUserCanMoveToZero) {
+    Paste(BeaconLine(3));
+    QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+    ScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Counter(), QStringLiteral("#0 / 0"));
+    EXPECT_EQ(ShownHours(), 3) << "position 0 leaves the readout";
+    Paste(QStringLiteral("noise"));
+    EXPECT_EQ(Counter(), QStringLiteral("#0 / 0"));
+    EXPECT_EQ(ShownHours(), 3);
+}
+
+TEST_F(MainWindowTest, SelectingAnItemInTheOtherBoxLeavesOnlyItSelected) {
+    Paste(BeaconLines(3));
+    Option(3)->click();
+    Option(14)->click();
+    for (int item = 1; item <= ItemCount; ++item) {
+        EXPECT_EQ(Option(item)->isChecked(), item == 14) << "item " << item;
+        EXPECT_EQ(ValueBackground(item), item == 14 ? QColor(255, 255, 192) : QColor(Qt::white))
+            << "item " << item;
+    }
+    EXPECT_EQ(ChartCaption(), QStringLiteral("Solar Cell X"));
+    const QList<ChartPoint> points = ChartPoints();
+    ASSERT_EQ(points.size(), 3);
+    EXPECT_EQ(points[0].value, 1.0);
+}
+
+TEST_F(MainWindowTest, NewRunSelectsAndChartsItemOneAgain) {
+    Paste(BeaconLines(3));
+    Option(21)->click();
+    EXPECT_EQ(ChartPoints()[1].value, 2.0);
+    Paste(QStringLiteral("\n") + BeaconLine(7));
+    EXPECT_TRUE(Option(1)->isChecked());
+    EXPECT_FALSE(Option(21)->isChecked());
+    EXPECT_EQ(ValueBackground(1), QColor(255, 255, 192));
+    EXPECT_EQ(ValueBackground(21), QColor(Qt::white));
+    EXPECT_EQ(ChartPoints().size(), 4);
+}
+
+TEST_F(MainWindowTest, UnlistedModeKeepsTheEarlierModeText) {
+    Paste(QStringLiteral("00B41E209088807095A3C\n00B41E209088807095A34"));
+    EXPECT_EQ(Value(22), QStringLiteral("S-band Downlink"));
+    ScrollBar()->SetPosition(2);
+    EXPECT_EQ(Value(22), QStringLiteral("S-band Downlink"));
+}
+
+TEST_F(MainWindowTest, PastedLfAndCrLfLinesDecodeLineByLine) {
+    Paste(BeaconLines(3, QStringLiteral("\n")));
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 3"));
+    PasteBox()->clear();
+    Paste(BeaconLines(5, QStringLiteral("\r\n")));
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 5"));
+}
+
+TEST_F(MainWindowTest, NoBreakSpaceIsNotABlank) {
+    // Normalisation removes U+0020 only: a payload typed with no-break spaces is no payload.
+    Paste(QStringLiteral("00\u00A0B41E209088807095A3A"));
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 0"));
+}
+
+TEST_F(MainWindowTest, SaysHowManyFramesWereNotKept) {
+    Paste(BeaconLines(250));
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 100"));
+    EXPECT_EQ(m_window.statusBar()->currentMessage(),
+              QStringLiteral("First 100 of 250 frames kept"));
+    EXPECT_EQ(ChartPoints().size(), 100);
+    PasteBox()->setPlainText(BeaconLines(2));
+    EXPECT_EQ(m_window.statusBar()->currentMessage(), QString());
+}
+
+TEST_F(MainWindowTest, ReadoutFollowsTheLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Paste(BeaconLine(1));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(Value(1), QStringLiteral("-393,19"));
+    EXPECT_EQ(Value(2), QStringLiteral("113,05"));
+}
+
+}  // namespace
+}  // namespace kelma::ui

@@ -1,0 +1,33 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include "decoder/frame_store.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kelma::ui {
+
+struct ChartPoint {
+    QString label;  ///< the frame number
+    double value;
+    friend bool operator==(const ChartPoint&, const ChartPoint&) = default;
+};
+
+/// What the chart shows of one item: its caption, and its value in frames 1 to `FrameCount`.
+/// Without any frame there are no points, and the chart keeps those it showed before.
+struct ItemChart {
+    QString caption;
+    QString unit;
+    std::optional<QList<ChartPoint>> points;
+};
+
+ItemChart ChartItem(const FrameStore& store, int item);
+
+/// The item's caption as text for the window: "Name [unit]", or the name alone.
+QString ItemCaptionText(int item);
+
+}  // namespace kelma::ui

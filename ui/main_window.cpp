@@ -1,0 +1,310 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "main_window.h"
+
+#include "decoder/text_decoding.h"
+#include "form_design.h"
+#include "item_chart_view.h"
+#include "qt_text.h"
+#include "toolkit/change_filtered_text_edit.h"
+#include "toolkit/frame_scroll_bar.h"
+#include "toolkit/option_button.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+
+namespace kelma::ui {
+
+namespace {
+
+const QColor PasteBoxBackground(240, 240, 240);
+const QColor ValueBackground(255, 255, 255);
+const QColor SelectedValueBackground(255, 255, 192);
+
+/// The system's sans serif at the design's sizes, which name fonts of another platform.
+QFont DesignFont(qreal pointSize, bool bold = false) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+/// A borderless text box on the button face, like the labels around it.
+QLineEdit* CreateFlatBox(QWidget* parent, const char* objectName, const QRect& geometry) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(objectName));
+    box->setGeometry(geometry);
+    box->setFrame(false);
+    SetBackground(box, QPalette::Base, box->palette().color(QPalette::Button));
+    return box;
+}
+
+/// Shrinks a control's font, down to a legible minimum, until `sample` fits its width: the
+/// design's widths were measured for a narrower font than most systems have.
+void FitFontToWidth(QWidget* control, const QString& sample, int margins = 0) {
+    constexpr qreal MinimumPointSize = 6.5;
+    QFont font = control->font();
+    while (QFontMetrics(font).horizontalAdvance(sample) + margins > control->width() &&
+           font.pointSizeF() > MinimumPointSize) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
+    control->setFont(font);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("KELMA-4 CW Beacon Telemetry Decoder  [QZ2LM]"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFont(DesignFont(8.25));
+
+    auto* client = new QWidget(this);
+    client->setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
+    setCentralWidget(client);
+
+    CreatePasteArea(client);
+    QGroupBox* telemetry = CreateItemGroup(client, "Frame2", QStringLiteral("Telemetry"),
+                                           TwipsRect(120, 1440, 3855, 2415));
+    QGroupBox* status = CreateItemGroup(client, "Frame3", QStringLiteral("Status"),
+                                        TwipsRect(4080, 1440, 7455, 2415));
+    CreateItemRows(telemetry, status);
+    CreateChartArea(client);
+    CreateBottomRow(client);
+    CreateMenus();
+    statusBar()->setSizeGripEnabled(false);
+
+    SetItemLabels();
+    {
+        // Item 1 starts selected, but nothing is highlighted or charted until a run.
+        const QSignalBlocker quiet(Row(1).option);
+        Row(1).option->Select();
+    }
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void MainWindow::CreatePasteArea(QWidget* client) {
+    m_pasteBox = new ChangeFilteredTextEdit(client);
+    m_pasteBox->setObjectName(QStringLiteral("Text8"));
+    m_pasteBox->setGeometry(TwipsRect(120, 120, 11415, 1215));
+    m_pasteBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pasteBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    monospace.setPointSize(9);
+    m_pasteBox->setFont(monospace);
+    SetBackground(m_pasteBox, QPalette::Base, PasteBoxBackground);
+    connect(m_pasteBox, &ChangeFilteredTextEdit::textReallyChanged, this,
+            &MainWindow::OnPasteTextChanged);
+
+    m_clearButton = new QPushButton(QStringLiteral("CLS"), client);
+    m_clearButton->setObjectName(QStringLiteral("Command1"));
+    m_clearButton->setGeometry(TwipsRect(10680, 960, 495, 255));
+    // Setting the box's text raises its change handling only when it held text.
+    connect(m_clearButton, &QPushButton::clicked, m_pasteBox,
+            [this] { m_pasteBox->setPlainText(QString()); });
+}
+
+QGroupBox* MainWindow::CreateItemGroup(QWidget* client, const char* objectName,
+                                       const QString& title, const QRect& geometry) {
+    auto* group = new QGroupBox(title, client);
+    group->setObjectName(QLatin1String(objectName));
+    group->setGeometry(geometry);
+    group->setFont(DesignFont(8.25, true));
+    return group;
+}
+
+void MainWindow::CreateItemRows(QGroupBox* telemetry, QGroupBox* status) {
+    const QFont rowFont = DesignFont(8.25);
+    const auto createRow = [&](QGroupBox* group, const ItemRowDesign& design) {
+        ItemRow& row = Row(design.item);
+        const QString index = QString::number(design.item);
+        row.option = new OptionButton(group);
+        row.option->setObjectName(QStringLiteral("Option1_") + index);
+        row.option->setGeometry(TwipsRect(design.optionLeft, design.top, OptionSize, OptionSize));
+        connect(row.option, &OptionButton::clickHandling, this,
+                [this, item = design.item] { SelectItem(item); });
+
+        row.name = new QLabel(group);
+        row.name->setObjectName(QStringLiteral("Label1_") + index);
+        row.name->setGeometry(
+            TwipsRect(design.nameLeft, design.top, design.nameWidth, LabelHeight));
+        row.name->setFont(rowFont);
+
+        row.value = new QLineEdit(group);
+        row.value->setObjectName(QStringLiteral("Text1_") + index);
+        row.value->setGeometry(
+            TwipsRect(design.valueLeft, design.top, design.valueWidth, ValueHeight));
+        row.value->setReadOnly(true);
+        row.value->setFont(rowFont);
+        if (design.hasUnit) {
+            // Room for the widest reading an analog item can give, such as -3710.14.
+            constexpr int FrameAndCursorMargin = 6;
+            row.value->setTextMargins(0, 0, 0, 0);
+            FitFontToWidth(row.value, QStringLiteral("-0000.00"), FrameAndCursorMargin);
+        }
+
+        if (design.hasUnit) {
+            row.unit = new QLabel(group);
+            row.unit->setObjectName(QStringLiteral("Label2_") + index);
+            row.unit->setGeometry(TwipsRect(UnitLeft, design.top, UnitWidth, LabelHeight));
+            row.unit->setFont(rowFont);
+        }
+    };
+    for (const ItemRowDesign& design : TelemetryRows) {
+        createRow(telemetry, design);
+    }
+    for (const ItemRowDesign& design : StatusRows) {
+        createRow(status, design);
+    }
+}
+
+void MainWindow::CreateChartArea(QWidget* client) {
+    m_chartBox = new QGroupBox(client);
+    m_chartBox->setObjectName(QStringLiteral("Frame1"));
+    m_chartBox->setGeometry(TwipsRect(120, 3960, 11415, 4455));
+    m_chartBox->setFont(DesignFont(9.75, true));
+
+    m_chart = new ItemChartView(m_chartBox);
+    m_chart->setObjectName(QStringLiteral("MSChart1"));
+    m_chart->setGeometry(TwipsRect(120, 240, 11175, 4095));
+    m_chart->setToolTip(QStringLiteral("graphical value"));
+    m_chart->setFont(DesignFont(8.25));
+}
+
+void MainWindow::CreateBottomRow(QWidget* client) {
+    // Shows the log's name; what the user types here has no effect.
+    m_fileName = CreateFlatBox(client, "Text7", TwipsRect(120, 8520, 9255, 255));
+
+    m_counter = CreateFlatBox(client, "Text2", TwipsRect(9480, 8520, 735, 285));
+    m_counter->setReadOnly(true);
+    QPalette palette = m_counter->palette();
+    palette.setColor(QPalette::Text, palette.color(QPalette::ButtonText));
+    m_counter->setPalette(palette);
+
+    m_scrollBar = new FrameScrollBar(client);
+    m_scrollBar->setObjectName(QStringLiteral("HScroll1"));
+    m_scrollBar->setGeometry(TwipsRect(10320, 8520, 1215, 375));
+    m_scrollBar->SetMinimum(1);
+    m_scrollBar->SetPosition(1);
+    m_scrollBar->setEnabled(false);
+    connect(m_scrollBar, &FrameScrollBar::positionChanged, this,
+            &MainWindow::OnScrollPositionChanged);
+}
+
+void MainWindow::CreateMenus() {
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("File"));
+    fileMenu->setObjectName(QStringLiteral("MnuFile"));
+    m_openAction = fileMenu->addAction(QStringLiteral("Open"));
+    m_openAction->setObjectName(QStringLiteral("MenuFileOpen"));
+    m_exitAction = fileMenu->addAction(QStringLiteral("Exit"));
+    m_exitAction->setObjectName(QStringLiteral("MenuFileExit"));
+    connect(m_exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
+
+    m_infoAction = menuBar()->addAction(QStringLiteral("Info"));
+    m_infoAction->setObjectName(QStringLiteral("MnuInfo"));
+}
+
+void MainWindow::SetItemLabels() {
+    for (int item = 1; item <= ItemCount; ++item) {
+        QLabel* label = Row(item).name;
+        label->setText(QtText(CatalogueItem(item).name));
+        FitFontToWidth(label, label->text());
+    }
+}
+
+void MainWindow::OnPasteTextChanged() {
+    const QString text = m_pasteBox->TextWithCrLf();
+    DecodeText(m_store, CoreText(text));
+    RefreshAfterDecode();
+}
+
+void MainWindow::RefreshAfterDecode() {
+    m_scrollBar->setEnabled(true);
+    unsetCursor();
+    ShowCounter(m_scrollBar->Position());
+    // Moves a position beyond the new range into it, with the scroll bar's change handling.
+    m_scrollBar->SetMaximum(m_store.FrameCount());
+    ApplyReadout(ShowFrame(m_store, m_scrollBar->Position(), QLocale()));
+    // Selecting runs SelectItem(1) only when another item was selected.
+    Row(1).option->Select();
+    ApplyChart(ChartItem(m_store, 1));
+    ShowKeptFramesNotice();
+}
+
+void MainWindow::OnScrollPositionChanged(int position) {
+    ShowCounter(position);
+    if (position > 0) {
+        ApplyReadout(ShowFrame(m_store, position, QLocale()));
+    }
+}
+
+void MainWindow::SelectItem(int item) {
+    for (ItemRow& row : m_rows) {
+        SetBackground(row.value, QPalette::Base, ValueBackground);
+    }
+    SetBackground(Row(item).value, QPalette::Base, SelectedValueBackground);
+    // The buttons lie in two group boxes, and Qt's grouping would leave the selected button
+    // of the other box set.
+    for (int other = 1; other <= ItemCount; ++other) {
+        if (other != item) {
+            Row(other).option->Unselect();
+        }
+    }
+    ApplyChart(ChartItem(m_store, item));
+}
+
+void MainWindow::ShowCounter(int position) {
+    m_counter->setText(QStringLiteral("#%1 / %2").arg(position).arg(m_store.FrameCount()));
+}
+
+void MainWindow::ApplyReadout(const std::optional<FrameReadout>& readout) {
+    if (!readout) {
+        return;
+    }
+    for (int item = 1; item <= ItemCount; ++item) {
+        const std::optional<QString>& text =
+            readout->valueTexts[static_cast<std::size_t>(item - 1)];
+        if (text) {
+            Row(item).value->setText(*text);
+        }
+    }
+    for (int item = 1; item <= AnalogItemCount; ++item) {
+        Row(item).unit->setText(readout->unitTexts[static_cast<std::size_t>(item - 1)]);
+    }
+}
+
+void MainWindow::ApplyChart(const ItemChart& chart) {
+    m_chartBox->setTitle(chart.caption);
+    if (chart.points) {
+        m_chart->SetPoints(*chart.points, chart.unit);
+    }
+}
+
+void MainWindow::ShowKeptFramesNotice() {
+    // A paste decodes at every keystroke, so this says it on the status line, not in a box.
+    if (m_store.PayloadCount() > m_store.FrameCount()) {
+        statusBar()->showMessage(
+            tr("First %1 of %2 frames kept").arg(m_store.FrameCount()).arg(m_store.PayloadCount()));
+    } else {
+        statusBar()->clearMessage();
+    }
+}
+
+}  // namespace kelma::ui

@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include "decoder/frame_store.h"
+#include "frame_readout.h"
+#include "item_chart.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <optional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kelma::ui {
+
+class ChangeFilteredTextEdit;
+class FrameScrollBar;
+class ItemChartView;
+class OptionButton;
+
+/// The main window: paste box, readout of one frame, item selection, history chart and frame
+/// scroll bar. Every control carries its design name as objectName, so tests and automation
+/// find `Text8`, `HScroll1` or `Text1_14` by name.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    /// Brings the readout, counter, scroll range and chart up to the store after a run.
+    void RefreshAfterDecode();
+
+    const FrameStore& Store() const { return m_store; }
+
+  private:
+    struct ItemRow {
+        OptionButton* option = nullptr;
+        QLabel* name = nullptr;
+        QLineEdit* value = nullptr;
+        QLabel* unit = nullptr;  ///< analog items only
+    };
+
+    void CreatePasteArea(QWidget* client);
+    QGroupBox* CreateItemGroup(QWidget* client, const char* objectName, const QString& title,
+                               const QRect& geometry);
+    void CreateItemRows(QGroupBox* telemetry, QGroupBox* status);
+    void CreateChartArea(QWidget* client);
+    void CreateBottomRow(QWidget* client);
+    void CreateMenus();
+    void SetItemLabels();
+
+    void OnPasteTextChanged();
+    void OnScrollPositionChanged(int position);
+    void SelectItem(int item);
+    void ShowCounter(int position);
+    void ApplyReadout(const std::optional<FrameReadout>& readout);
+    void ApplyChart(const ItemChart& chart);
+    void ShowKeptFramesNotice();
+
+    ItemRow& Row(int item) { return m_rows[static_cast<std::size_t>(item - 1)]; }
+
+    FrameStore m_store;
+    ChangeFilteredTextEdit* m_pasteBox = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QGroupBox* m_chartBox = nullptr;
+    ItemChartView* m_chart = nullptr;
+    QLineEdit* m_fileName = nullptr;
+    QLineEdit* m_counter = nullptr;
+    FrameScrollBar* m_scrollBar = nullptr;
+    std::array<ItemRow, ItemCount> m_rows{};
+    QAction* m_openAction = nullptr;
+    QAction* m_exitAction = nullptr;
+    QAction* m_infoAction = nullptr;
+};
+
+}  // namespace kelma::ui
