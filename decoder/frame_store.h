@@ -35,6 +35,13 @@ class FrameStore {
         }
     }
 
+    /// Counts a payload of the run that comes after the store is full, and so is not kept
+    /// (and need not be decoded).
+    void CountPayloadNotKept() {
+        assert(IsFull());
+        ++m_payloadCount;
+    }
+
     bool IsFull() const { return m_frameCount == FrameCapacity; }
 
     std::int16_t FrameCount() const { return m_frameCount; }

@@ -14,7 +14,11 @@ std::int16_t DecodeText(FrameStore& store, std::u16string_view text) {
         const std::size_t end = text.find(LineEnd);
         scanner.Append(text.substr(0, end));
         if (scanner.EndLine()) {
-            store.Append(DecodeBeaconLine(scanner.Payload()));
+            if (store.IsFull()) {
+                store.CountPayloadNotKept();
+            } else {
+                store.Append(DecodeBeaconLine(scanner.Payload()));
+            }
         }
         text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + LineEnd.size());
     }

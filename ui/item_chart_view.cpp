@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: ISC
 #include "item_chart_view.h"
 
+#include "axis_range.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
@@ -69,6 +71,11 @@ ItemChartView::ItemChartView(QWidget* parent)
 }
 
 void ItemChartView::SetPoints(const QList<ChartPoint>& points, const QString& unit) {
+    // Most keystrokes in the paste box leave the frames as they were; laying out the axes
+    // again would cost more than the whole decode.
+    if (points == m_points && unit == m_unit && m_xAxis->isVisible() == !points.isEmpty()) {
+        return;
+    }
     m_points = points;
     m_unit = unit;
     QList<QPointF> xy;
@@ -83,10 +90,11 @@ void ItemChartView::SetPoints(const QList<ChartPoint>& points, const QString& un
     }
     m_series->replace(xy);
 
-    // A flat series still needs a band to be drawn in; a pad keeps markers off the frame.
-    const double pad = high > low ? (high - low) * 0.08 : std::max(1.0, std::fabs(high) * 0.05);
-    m_yAxis->setRange(low - pad, high + pad);
-    m_yAxis->applyNiceNumbers();
+    // One call with the final range: Qt's applyNiceNumbers() would set it twice, and each
+    // change lays the axis out again.
+    const AxisRange range = NiceAxisRange(low, high);
+    m_yAxis->setRange(range.min, range.max);
+    m_yAxis->setTickCount(range.tickCount);
     const auto count = points.size();
     // Half a frame either side keeps the first and last markers clear of the plot's edge.
     m_xAxis->setRange(0.5, static_cast<double>(count) + 0.5);

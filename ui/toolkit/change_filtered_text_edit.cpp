@@ -16,19 +16,20 @@ QString ChangeFilteredTextEdit::TextWithCrLf() const {
     // toPlainText() would fold no-break spaces into blanks, which normalisation treats
     // differently; the raw text keeps them and marks each line break with a separator.
     const auto isLineBreak = [](QChar unit) {
-        return unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator;
+        // U+2028 LINE SEPARATOR and U+2029 PARAGRAPH SEPARATOR, in one comparison.
+        return (unit.unicode() & 0xFFFE) == 0x2028;
     };
-    const QString& raw = m_lastRawText;
-    const auto lineBreaks = std::count_if(raw.cbegin(), raw.cend(), isLineBreak);
-    QString text(raw.size() + lineBreaks, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const QChar unit : raw) {
-        if (isLineBreak(unit)) {
-            *out++ = QLatin1Char('\r');
-            *out++ = QLatin1Char('\n');
-        } else {
-            *out++ = unit;
+    const QChar* const end = m_lastRawText.cend();
+    QString text;
+    text.reserve(m_lastRawText.size() + m_lastRawText.size() / 16);
+    for (const QChar* line = m_lastRawText.cbegin(); line != end;) {
+        const QChar* const lineEnd = std::find_if(line, end, isLineBreak);
+        text.append(line, lineEnd - line);
+        if (lineEnd == end) {
+            break;
         }
+        text.append(QLatin1String("\r\n"));
+        line = lineEnd + 1;
     }
     return text;
 }
