@@ -14,15 +14,19 @@ std::int16_t DecodeText(FrameStore& store, std::u16string_view text) {
         const std::size_t end = text.find(LineEnd);
         scanner.Append(text.substr(0, end));
         if (scanner.EndLine()) {
-            if (store.IsFull()) {
-                store.CountPayloadNotKept();
-            } else {
-                store.Append(DecodeBeaconLine(scanner.Payload()));
-            }
+            StorePayload(store, scanner.Payload());
         }
         text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + LineEnd.size());
     }
     return store.FrameCount();
+}
+
+void StorePayload(FrameStore& store, std::u16string_view payload) {
+    if (store.IsFull()) {
+        store.CountPayloadNotKept();
+    } else {
+        store.Append(DecodeBeaconLine(payload));
+    }
 }
 
 }  // namespace kelma

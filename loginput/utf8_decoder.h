@@ -16,28 +16,28 @@ inline constexpr char16_t ReplacementCharacter = u'\uFFFD';
 /// own: a stray byte never hides the characters after it, and never merges with them.
 class Utf8Decoder {
   public:
-    /// Decodes one byte; `emit(char16_t)` receives the UTF-16 units it completes.
+    /// Decodes one byte; `putUnit(char16_t)` receives the UTF-16 units it completes.
     template <typename Emit>
-    void Put(unsigned char byte, Emit&& emit) {
+    void Put(unsigned char byte, Emit&& putUnit) {
         if (m_heldCount != 0) {
             if (ContinuesSequence(byte)) {
                 m_codePoint = (m_codePoint << 6) | (byte & 0x3Fu);
                 m_held[m_heldCount++] = byte;
                 if (m_heldCount == m_sequenceLength) {
-                    EmitCodePoint(m_codePoint, emit);
+                    EmitCodePoint(m_codePoint, putUnit);
                     m_heldCount = 0;
                 }
                 return;
             }
-            Flush(emit);
+            Flush(putUnit);
         }
         if (byte < 0x80) {
-            emit(static_cast<char16_t>(byte));
+            putUnit(static_cast<char16_t>(byte));
             return;
         }
         m_sequenceLength = SequenceLength(byte);
         if (m_sequenceLength == 0) {
-            emit(ReplacementCharacter);
+            putUnit(ReplacementCharacter);
             return;
         }
         m_held[0] = byte;
@@ -50,9 +50,9 @@ class Utf8Decoder {
 
     /// Ends the input (or a line): the bytes of an unfinished sequence each become U+FFFD.
     template <typename Emit>
-    void Flush(Emit&& emit) {
+    void Flush(Emit&& putUnit) {
         for (std::size_t i = 0; i < m_heldCount; ++i) {
-            emit(ReplacementCharacter);
+            putUnit(ReplacementCharacter);
         }
         m_heldCount = 0;
     }
@@ -99,14 +99,14 @@ class Utf8Decoder {
     }
 
     template <typename Emit>
-    static void EmitCodePoint(char32_t codePoint, Emit&& emit) {
+    static void EmitCodePoint(char32_t codePoint, Emit&& putUnit) {
         if (codePoint < 0x10000) {
-            emit(static_cast<char16_t>(codePoint));
+            putUnit(static_cast<char16_t>(codePoint));
             return;
         }
         codePoint -= 0x10000;
-        emit(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-        emit(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+        putUnit(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
+        putUnit(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
     }
 
     std::array<unsigned char, 4> m_held{};

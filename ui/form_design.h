@@ -3,23 +3,11 @@
 #pragma once
 
 #include "decoder/telemetry_item.h"
-
-#include <QRect>
+#include "twips.h"
 
 #include <array>
 
 namespace kelma::ui {
-
-// The window's design is drawn in twips (1/1440 inch). At 15 twips to the pixel they map to
-// Qt's device-independent pixels, so the window scales with the screen's DPI.
-
-constexpr int Twips(int twips) {
-    return (twips + 7) / 15;
-}
-
-constexpr QRect TwipsRect(int left, int top, int width, int height) {
-    return {Twips(left), Twips(top), Twips(width), Twips(height)};
-}
 
 /// Where the three (or four) controls of an item's row stand in its group box.
 struct ItemRowDesign {

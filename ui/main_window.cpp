@@ -2,22 +2,30 @@
 // SPDX-License-Identifier: ISC
 #include "main_window.h"
 
+#include "about_window.h"
 #include "decoder/text_decoding.h"
+#include "font_fitting.h"
 #include "form_design.h"
 #include "item_chart_view.h"
+#include "loginput/log_file.h"
+#include "program_icon.h"
 #include "qt_text.h"
+#include "toolkit/busy_pointer.h"
 #include "toolkit/change_filtered_text_edit.h"
 #include "toolkit/frame_scroll_bar.h"
 #include "toolkit/option_button.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -54,23 +62,23 @@ QLineEdit* CreateFlatBox(QWidget* parent, const char* objectName, const QRect& g
     return box;
 }
 
-/// Shrinks a control's font, down to a legible minimum, until `sample` fits its width: the
-/// design's widths were measured for a narrower font than most systems have.
-void FitFontToWidth(QWidget* control, const QString& sample, int margins = 0) {
-    constexpr qreal MinimumPointSize = 6.5;
-    QFont font = control->font();
-    while (QFontMetrics(font).horizontalAdvance(sample) + margins > control->width() &&
-           font.pointSizeF() > MinimumPointSize) {
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    }
-    control->setFont(font);
+QString ChooseLogWithDialog(QWidget* parent) {
+    // The filter descriptions are the program's own, odd parenthesis included; Qt takes
+    // each pattern from the last parentheses of its description.
+    const QString logFiles = QStringLiteral("Log Files (Text Files (*.txt)");
+    QString chosenFilter = logFiles;
+    return QFileDialog::getOpenFileName(parent, MainWindow::tr("Open"), QString(),
+                                        logFiles + QStringLiteral(";;All Files (*.*)"),
+                                        &chosenFilter);
 }
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), m_chooseLogPath(ChooseLogWithDialog) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("KELMA-4 CW Beacon Telemetry Decoder  [QZ2LM]"));
+    setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -98,6 +106,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
         Row(1).option->Select();
     }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+MainWindow::~MainWindow() {
+    // The About window has no parent to take it along.
+    delete m_about;
 }
 
 void MainWindow::CreatePasteArea(QWidget* client) {
@@ -213,12 +226,14 @@ void MainWindow::CreateMenus() {
     fileMenu->setObjectName(QStringLiteral("MnuFile"));
     m_openAction = fileMenu->addAction(QStringLiteral("Open"));
     m_openAction->setObjectName(QStringLiteral("MenuFileOpen"));
+    connect(m_openAction, &QAction::triggered, this, &MainWindow::OpenLogCommand);
     m_exitAction = fileMenu->addAction(QStringLiteral("Exit"));
     m_exitAction->setObjectName(QStringLiteral("MenuFileExit"));
     connect(m_exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
 
     m_infoAction = menuBar()->addAction(QStringLiteral("Info"));
     m_infoAction->setObjectName(QStringLiteral("MnuInfo"));
+    connect(m_infoAction, &QAction::triggered, this, &MainWindow::ShowAboutWindow);
 }
 
 void MainWindow::SetItemLabels() {
@@ -233,6 +248,54 @@ void MainWindow::OnPasteTextChanged() {
     const QString text = m_pasteBox->TextWithCrLf();
     DecodeText(m_store, CoreText(text));
     RefreshAfterDecode();
+}
+
+void MainWindow::OpenLogCommand() {
+    const QString path = m_chooseLogPath(this);
+    m_fileName->setText(path);
+    if (!path.isEmpty()) {
+        LoadLogFile(path);
+    }
+}
+
+void MainWindow::LoadLogFile(const QString& path) {
+    // The log is read into a copy, so that a log that cannot be read leaves the paste box,
+    // the frames and all they show as they were. The copy keeps the records above the new
+    // count, which the window shows when a run has no frame.
+    FrameStore loaded = m_store;
+    std::optional<FileProblem> logProblem;
+    std::optional<FileProblem> infoProblem;
+    {
+        const BusyPointer busy(this);
+        logProblem = ReadLogFile(path, loaded);
+        if (!logProblem) {
+            infoProblem = WriteInfoFileBeside(path);
+        }
+    }
+    if (logProblem) {
+        auto* box = new QMessageBox(
+            QMessageBox::Warning, tr("Open"),
+            tr("The log %1 could not be read:\n%2")
+                .arg(QDir::toNativeSeparators(logProblem->path), logProblem->reason),
+            QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("LogProblem"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    // Emptying the box runs a paste decode run of its own when it held text.
+    m_pasteBox->setPlainText(QString());
+    m_store = loaded;
+    RefreshAfterDecode();
+    if (infoProblem) {
+        // Not a box: the log itself loaded, and the user need not stop for this.
+        const QString infoNotice =
+            tr("Info file %1 not written: %2")
+                .arg(QDir::toNativeSeparators(infoProblem->path), infoProblem->reason);
+        const QString keptNotice = statusBar()->currentMessage();
+        statusBar()->showMessage(
+            keptNotice.isEmpty() ? infoNotice : keptNotice + QStringLiteral("  |  ") + infoNotice);
+    }
 }
 
 void MainWindow::RefreshAfterDecode() {
@@ -305,6 +368,16 @@ void MainWindow::ShowKeptFramesNotice() {
     } else {
         statusBar()->clearMessage();
     }
+}
+
+void MainWindow::ShowAboutWindow() {
+    if (m_about == nullptr) {
+        m_about = new AboutWindow(this);
+        m_about->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 }  // namespace kelma::ui

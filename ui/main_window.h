@@ -7,8 +7,10 @@
 #include "item_chart.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -19,6 +21,7 @@ class QPushButton;
 
 namespace kelma::ui {
 
+class AboutWindow;
 class ChangeFilteredTextEdit;
 class FrameScrollBar;
 class ItemChartView;
@@ -31,7 +34,21 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
+    /// Asks the user for a log to open; an empty path means the user cancelled.
+    using LogPathChooser = std::function<QString(QWidget* parent)>;
+
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /// Replaces the file dialog of File > Open, so that tests and automation need none.
+    void SetLogPathChooser(LogPathChooser chooser) { m_chooseLogPath = std::move(chooser); }
+
+    /// File > Open: asks for a log, shows its path and loads it.
+    void OpenLogCommand();
+
+    /// Decodes the log at `path` as one run, in place of the paste box's text, and writes
+    /// its info file. A log that cannot be read is reported and changes nothing.
+    void LoadLogFile(const QString& path);
 
     /// Brings the readout, counter, scroll range and chart up to the store after a run.
     void RefreshAfterDecode();
@@ -62,6 +79,7 @@ class MainWindow : public QMainWindow {
     void ApplyReadout(const std::optional<FrameReadout>& readout);
     void ApplyChart(const ItemChart& chart);
     void ShowKeptFramesNotice();
+    void ShowAboutWindow();
 
     ItemRow& Row(int item) { return m_rows[static_cast<std::size_t>(item - 1)]; }
 
@@ -77,6 +95,8 @@ class MainWindow : public QMainWindow {
     QAction* m_openAction = nullptr;
     QAction* m_exitAction = nullptr;
     QAction* m_infoAction = nullptr;
+    LogPathChooser m_chooseLogPath;
+    QPointer<AboutWindow> m_about;
 };
 
 }  // namespace kelma::ui

@@ -37,9 +37,12 @@ struct ProgramRun {
 class BatchDecoderProgram : public testing::Test {
   protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("kelma4-cli-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised case's name holds a "/", which would nest the folder one deeper
+        // than TearDown removes.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        m_dir =
+            fs::temp_directory_path() / ("kelma4-cli-" + std::to_string(::getpid()) + "-" + name);
         fs::create_directories(m_dir);
     }
     void TearDown() override { fs::remove_all(m_dir); }

@@ -1,0 +1,68 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+// A main window driven through its controls, found by their design names.
+
+#include "ui/item_chart_view.h"
+#include "ui/main_window.h"
+#include "ui/toolkit/frame_scroll_bar.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace kelma::ui {
+
+/// A beacon line whose hours digit (item 21) tells the frames apart.
+inline QString BeaconLine(int hours) {
+    return QStringLiteral("QX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 A %1 A")
+        .arg(QString::number(hours % 16, 16).toUpper());
+}
+
+inline QString BeaconLines(int count, const QString& lineEnd = QStringLiteral("\n")) {
+    QStringList lines;
+    for (int i = 1; i <= count; ++i) {
+        lines << BeaconLine(i);
+    }
+    return lines.join(lineEnd);
+}
+
+class MainWindowTest : public testing::Test {
+  protected:
+    template <typename Widget>
+    Widget* Find(const QString& name) {
+        auto* widget = m_window.findChild<Widget*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+    QPlainTextEdit* PasteBox() { return Find<QPlainTextEdit>("Text8"); }
+    QString Counter() { return Find<QLineEdit>("Text2")->text(); }
+    FrameScrollBar* ScrollBar() { return Find<FrameScrollBar>("HScroll1"); }
+    QString Value(int item) {
+        return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(item))->text();
+    }
+    QColor ValueBackground(int item) {
+        return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(item))
+            ->palette()
+            .color(QPalette::Base);
+    }
+    QRadioButton* Option(int item) {
+        return Find<QRadioButton>(QStringLiteral("Option1_%1").arg(item));
+    }
+    QString ChartCaption() { return Find<QGroupBox>("Frame1")->title(); }
+    QList<ChartPoint> ChartPoints() { return Find<ItemChartView>("MSChart1")->Points(); }
+    void Paste(const QString& text) {
+        PasteBox()->setFocus();
+        PasteBox()->insertPlainText(text);
+    }
+    int ShownHours() { return Value(21).toInt(); }
+
+    MainWindow m_window;
+};
+
+}  // namespace kelma::ui

@@ -1,0 +1,155 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+
+// File > Open, driven through the dialog seam, with real files in a scratch folder.
+
+#include "loginput/log_file.h"
+#include "main_window_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kelma::ui {
+namespace {
+
+class OpenLogTest : public MainWindowTest {
+  protected:
+    QString PathOf(const QString& name) const { return m_folder.filePath(name); }
+
+    QString WriteLog(const QString& name, const QString& text) const {
+        QFile file(PathOf(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return file.fileName();
+    }
+
+    static QByteArray Contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    /// Chooses File > Open, with `path` as what the dialog hands back.
+    void OpenThroughMenu(const QString& path) {
+        m_window.SetLogPathChooser([path](QWidget*) { return path; });
+        Find<QAction>("MenuFileOpen")->trigger();
+    }
+
+    QString FileName() { return Find<QLineEdit>("Text7")->text(); }
+    QString StatusLine() { return m_window.statusBar()->currentMessage(); }
+    QMessageBox* ProblemBox() { return m_window.findChild<QMessageBox*>("LogProblem"); }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(OpenLogTest, OpeningALogDecodesItInPlaceOfThePastedText) {
+    Paste(BeaconLines(5));
+    const QString log =
+        WriteLog(QStringLiteral("pass12.txt"), QStringLiteral("vvv\r\n") +
+                                                   BeaconLines(3, QStringLiteral("\r\n")) +
+                                                   QStringLiteral("\r\nde QX7KVN\r\n"));
+    OpenThroughMenu(log);
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 3"));
+    EXPECT_EQ(PasteBox()->toPlainText(), QString());
+    EXPECT_EQ(FileName(), log);
+    EXPECT_EQ(ChartPoints().size(), 3);
+    EXPECT_EQ(Contents(PathOf(QStringLiteral("pass12.info"))), InfoFileContents());
+    EXPECT_EQ(m_window.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(ProblemBox(), nullptr);
+}
+
+TEST_F(OpenLogTest, CancelledDialogEmptiesTheNameAndChangesNothingElse) {
+    OpenThroughMenu(WriteLog(QStringLiteral("first.txt"), BeaconLines(2)));
+    Paste(BeaconLines(4));
+    ScrollBar()->SetPosition(3);
+    const QStringList filesBefore = QDir(m_folder.path()).entryList(QDir::Files);
+
+    OpenThroughMenu(QString());
+    EXPECT_EQ(FileName(), QString());
+    EXPECT_EQ(PasteBox()->toPlainText(), BeaconLines(4));
+    EXPECT_EQ(Counter(), QStringLiteral("#3 / 4"));
+    EXPECT_EQ(ShownHours(), 3);
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files), filesBefore);
+}
+
+TEST_F(OpenLogTest, LogAndPasteOfTheSameLinesGiveTheSameFrames) {
+    const QString lines = BeaconLines(6, QStringLiteral("\r\n"));
+    Paste(lines);
+    QList<ChartPoint> pasted;
+    for (int item = 1; item <= ItemCount; ++item) {
+        Option(item)->click();
+        pasted += ChartPoints();
+    }
+    OpenThroughMenu(WriteLog(QStringLiteral("same.txt"), lines));
+    QList<ChartPoint> opened;
+    for (int item = 1; item <= ItemCount; ++item) {
+        Option(item)->click();
+        opened += ChartPoints();
+    }
+    EXPECT_EQ(opened, pasted);
+}
+
+TEST_F(OpenLogTest, LinesEndingInALoneCrOrALoneLfAreLinesOfTheirOwn) {
+    for (const QString& lineEnd : {QStringLiteral("\r"), QStringLiteral("\n")}) {
+        OpenThroughMenu(WriteLog(QStringLiteral("ends.txt"), BeaconLines(7, lineEnd)));
+        EXPECT_EQ(Counter(), QStringLiteral("#1 / 7")) << int(lineEnd[0].unicode());
+    }
+}
+
+TEST_F(OpenLogTest, UnreadableLogIsReportedAndChangesNothing) {
+    Paste(BeaconLines(4));
+    ScrollBar()->SetPosition(2);
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("folder.txt")));
+    const QString notALog = PathOf(QStringLiteral("folder.txt"));
+
+    OpenThroughMenu(notALog);
+    QMessageBox* box = ProblemBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().contains(QDir::toNativeSeparators(notALog)));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("folder"))) << box->text().toStdString();
+    EXPECT_EQ(PasteBox()->toPlainText(), BeaconLines(4));
+    EXPECT_EQ(Counter(), QStringLiteral("#2 / 4"));
+    EXPECT_EQ(ChartPoints().size(), 4);
+    EXPECT_EQ(m_window.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("folder.info"))));
+}
+
+TEST_F(OpenLogTest, BlockedInfoFileIsToldOnTheStatusLineAndTheLogStillLoads) {
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("pass.info")));
+    OpenThroughMenu(WriteLog(QStringLiteral("pass.txt"), BeaconLines(3)));
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 3"));
+    EXPECT_TRUE(StatusLine().contains(QDir::toNativeSeparators(PathOf("pass.info"))))
+        << StatusLine().toStdString();
+    EXPECT_EQ(ProblemBox(), nullptr);
+}
+
+TEST_F(OpenLogTest, LogNamedLikeItsInfoFileIsReadAndKept) {
+    const QString text = BeaconLines(2, QStringLiteral("\r\n"));
+    const QString log = WriteLog(QStringLiteral("x.info"), text);
+    OpenThroughMenu(log);
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 2"));
+    EXPECT_EQ(Contents(log), text.toUtf8());
+    EXPECT_TRUE(StatusLine().contains(QStringLiteral("x.info"))) << StatusLine().toStdString();
+}
+
+TEST_F(OpenLogTest, EmptyLogIsARunWithoutFrames) {
+    Paste(BeaconLines(3));
+    OpenThroughMenu(WriteLog(QStringLiteral("empty.txt"), QString()));
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 0"));
+    EXPECT_EQ(ShownHours(), 1) << "record 1 of the earlier run is still shown";
+}
+
+TEST_F(OpenLogTest, LongLogSaysHowManyPayloadsItHeld) {
+    OpenThroughMenu(WriteLog(QStringLiteral("long.txt"), BeaconLines(250)));
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 100"));
+    EXPECT_TRUE(StatusLine().contains(QStringLiteral("First 100 of 250 frames kept")));
+}
+
+}  // namespace
+}  // namespace kelma::ui
