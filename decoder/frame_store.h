@@ -2,15 +2,40 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "beacon_line.h"
 #include "telemetry_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <string_view>
 
 namespace kelma {
 
 inline constexpr int FrameCapacity = 100;
+
+/// Where a record's payload stood in the text or log it came from, for export.
+class RecordOrigin {
+  public:
+    RecordOrigin() = default;
+    RecordOrigin(std::int64_t line, std::u16string_view payload) : m_line(line) {
+        assert(payload.size() == PayloadLength);
+        std::copy(payload.begin(), payload.end(), m_payload.begin());
+    }
+
+    /// The 1-based line number; 0 for a record never written.
+    std::int64_t Line() const { return m_line; }
+    /// The normalised payload; empty for a record never written.
+    std::u16string_view Payload() const {
+        return m_line == 0 ? std::u16string_view()
+                           : std::u16string_view(m_payload.data(), m_payload.size());
+    }
+
+  private:
+    std::int64_t m_line = 0;
+    std::array<char16_t, PayloadLength> m_payload{};
+};
 
 /// The frames of the latest decode run, numbered from 1. The store is never cleared: records
 /// above `FrameCount` keep what an earlier, longer run left in them, and the window relies on
@@ -27,10 +52,11 @@ class FrameStore {
     }
 
     /// Adds the next payload's frame of the run; beyond the capacity it is counted only.
-    void Append(const TelemetryFrame& frame) {
+    void Append(const TelemetryFrame& frame, const RecordOrigin& origin) {
         ++m_payloadCount;
         if (m_frameCount < FrameCapacity) {
             m_records[static_cast<std::size_t>(m_frameCount)] = frame;
+            m_origins[static_cast<std::size_t>(m_frameCount)] = origin;
             ++m_frameCount;
         }
     }
@@ -55,8 +81,15 @@ class FrameStore {
         return m_records[static_cast<std::size_t>(position - 1)];
     }
 
+    /// Where record `position`, 1 to `FrameCapacity`, came from.
+    const RecordOrigin& Origin(int position) const {
+        assert(position >= 1 && position <= FrameCapacity);
+        return m_origins[static_cast<std::size_t>(position - 1)];
+    }
+
   private:
     std::array<TelemetryFrame, FrameCapacity> m_records{};
+    std::array<RecordOrigin, FrameCapacity> m_origins{};
     std::int16_t m_frameCount = 0;
     std::int64_t m_payloadCount = 0;
 };

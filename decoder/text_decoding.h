@@ -14,8 +14,8 @@ namespace kelma {
 /// `store.PayloadCount()` then tells how many payloads the text held in all.
 std::int16_t DecodeText(FrameStore& store, std::u16string_view text);
 
-/// Adds the next payload of a run to the store; once the store is full the payload is only
-/// counted, and not decoded.
-void StorePayload(FrameStore& store, std::u16string_view payload);
+/// Adds the next payload of a run, found on `line`, to the store; once the store is full the
+/// payload is only counted, and not decoded.
+void StorePayload(FrameStore& store, std::u16string_view payload, std::int64_t line);
 
 }  // namespace kelma

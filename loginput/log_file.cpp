@@ -46,8 +46,9 @@ std::optional<FileProblem> ReadLogFile(const QString& path, FrameStore& store) {
         return FileProblem{path, log.errorString()};
     }
     store.BeginRun();
-    BeaconLogReader reader(
-        [&store](std::u16string_view payload, std::int64_t) { StorePayload(store, payload); });
+    BeaconLogReader reader([&store](std::u16string_view payload, std::int64_t line) {
+        StorePayload(store, payload, line);
+    });
     std::array<char, 1 << 16> block{};
     for (;;) {
         const qint64 count = log.read(block.data(), block.size());
@@ -77,16 +78,20 @@ QByteArray InfoFileContents() {
     return title + "   " + notice + lineEnd + QByteArray(56, '=') + lineEnd + lineEnd;
 }
 
-std::optional<FileProblem> WriteInfoFile(const QString& infoPath) {
-    QSaveFile info(infoPath);
-    if (!info.open(QIODevice::WriteOnly)) {
-        return FileProblem{infoPath, info.errorString()};
+std::optional<FileProblem> WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return FileProblem{path, file.errorString()};
     }
-    info.write(InfoFileContents());
-    if (!info.commit()) {
-        return FileProblem{infoPath, info.errorString()};
+    file.write(bytes);
+    if (!file.commit()) {
+        return FileProblem{path, file.errorString()};
     }
     return std::nullopt;
+}
+
+std::optional<FileProblem> WriteInfoFile(const QString& infoPath) {
+    return WriteWholeFile(infoPath, InfoFileContents());
 }
 
 std::optional<FileProblem> WriteInfoFileBeside(const QString& logPath) {

@@ -29,6 +29,9 @@ QString InfoPath(const QString& logPath);
 /// The three CR LF-ended lines every info file holds.
 QByteArray InfoFileContents();
 
+/// Writes `bytes` to `path` whole, or leaves whatever was there: never half a file.
+std::optional<FileProblem> WriteWholeFile(const QString& path, const QByteArray& bytes);
+
 /// Writes the info file at `infoPath` whole, or leaves whatever was there.
 std::optional<FileProblem> WriteInfoFile(const QString& infoPath);
 

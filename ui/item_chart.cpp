@@ -3,7 +3,12 @@
 #include "item_chart.h"
 
 #include "decoder/telemetry_item.h"
+#include "frame_readout.h"
 #include "qt_text.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
 
 namespace kelma::ui {
 
@@ -23,6 +28,29 @@ ItemChart ChartItem(const FrameStore& store, int item) {
     }
     chart.points = std::move(points);
     return chart;
+}
+
+QString StatisticsText(const QList<ChartPoint>& points, const QString& unit,
+                       const QLocale& locale) {
+    if (points.isEmpty()) {
+        return QString();
+    }
+    double low = points.front().value;
+    double high = low;
+    double sum = 0;
+    for (const ChartPoint& point : points) {
+        low = std::min(low, point.value);
+        high = std::max(high, point.value);
+        sum += point.value;
+    }
+    const double mean = sum / static_cast<double>(points.size());
+    QString text = QCoreApplication::translate("kelma::ui::ItemChart", "min %1   max %2   mean %3")
+                       .arg(FormatTwoDecimals(low, locale), FormatTwoDecimals(high, locale),
+                            FormatTwoDecimals(mean, locale));
+    if (!unit.isEmpty()) {
+        text += QLatin1Char(' ') + unit;
+    }
+    return text;
 }
 
 }  // namespace kelma::ui

@@ -5,6 +5,7 @@
 #include "decoder/frame_store.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,10 @@ struct ItemChart {
 };
 
 ItemChart ChartItem(const FrameStore& store, int item);
+
+/// The range of a pass at a glance: "min 3925.10   max 4143.04   mean 4032.51 mV", with the
+/// readout's two decimals and the locale's decimal separator; empty without points.
+QString StatisticsText(const QList<ChartPoint>& points, const QString& unit, const QLocale& locale);
 
 /// The item's caption as text for the window: "Name [unit]", or the name alone.
 QString ItemCaptionText(int item);

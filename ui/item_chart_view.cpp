@@ -3,13 +3,25 @@
 #include "item_chart_view.h"
 
 #include "axis_range.h"
+#include "loginput/log_file.h"
 
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileDialog>
 #include <QGraphicsLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineSeries>
 #include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSvgGenerator>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -32,6 +44,11 @@ double FrameTickInterval(qsizetype frameCount) {
     return 50.0;
 }
 
+QString ChooseImageWithDialog(QWidget* parent) {
+    return QFileDialog::getSaveFileName(parent, ItemChartView::tr("Save Chart as Image"), QString(),
+                                        ItemChartView::tr("PNG image (*.png);;SVG image (*.svg)"));
+}
+
 }  // namespace
 
 ItemChartView::ItemChartView(QWidget* parent)
@@ -40,7 +57,9 @@ ItemChartView::ItemChartView(QWidget* parent)
       m_chart(new QChart()),
       m_series(new QLineSeries(m_chart)),
       m_xAxis(new QValueAxis(m_chart)),
-      m_yAxis(new QValueAxis(m_chart)) {
+      m_yAxis(new QValueAxis(m_chart)),
+      m_statistics(new QLabel(m_view)),
+      m_chooseImagePath(ChooseImageWithDialog) {
     m_series->setPointsVisible(true);
     m_series->setMarkerSize(6);
     m_chart->addSeries(m_series);
@@ -68,6 +87,76 @@ ItemChartView::ItemChartView(QWidget* parent)
     layout->addWidget(m_view);
 
     connect(m_series, &QLineSeries::hovered, this, &ItemChartView::OnHovered);
+
+    m_statistics->setObjectName(QStringLiteral("ChartStatistics"));
+    m_statistics->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette palette = m_statistics->palette();
+    palette.setColor(QPalette::WindowText, QColor(80, 80, 80));
+    m_statistics->setPalette(palette);
+}
+
+void ItemChartView::SetStatistics(const QString& text) {
+    m_statistics->setText(text);
+    PlaceStatistics();
+}
+
+QString ItemChartView::Statistics() const {
+    return m_statistics->text();
+}
+
+void ItemChartView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceStatistics();
+}
+
+void ItemChartView::PlaceStatistics() {
+    // Top right, above the plot, where no marker can hide it.
+    constexpr int Margin = 6;
+    m_statistics->adjustSize();
+    m_statistics->move(m_view->width() - m_statistics->width() - Margin, Margin / 2);
+}
+
+std::optional<QString> ItemChartView::SaveImage(const QString& path) const {
+    QBuffer image;
+    image.open(QIODevice::WriteOnly);
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&image);
+        svg.setSize(m_view->size());
+        svg.setViewBox(m_view->rect());
+        svg.setTitle(m_chart->title());
+        QPainter painter(&svg);
+        m_view->render(&painter);
+    } else if (!m_view->grab().save(&image, "PNG")) {
+        return tr("The picture could not be made");
+    }
+    if (const auto problem = WriteWholeFile(path, image.data())) {
+        return problem->reason;
+    }
+    return std::nullopt;
+}
+
+void ItemChartView::CopyToClipboard() const {
+    QGuiApplication::clipboard()->setPixmap(m_view->grab());
+}
+
+void ItemChartView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(tr("Save Chart as Image…"), this, &ItemChartView::SaveImageCommand);
+    menu.addAction(tr("Copy Chart"), this, &ItemChartView::CopyToClipboard);
+    menu.exec(event->globalPos());
+}
+
+void ItemChartView::SaveImageCommand() {
+    const QString path = m_chooseImagePath(this);
+    if (path.isEmpty()) {
+        return;
+    }
+    if (const auto reason = SaveImage(path)) {
+        QMessageBox::warning(this, tr("Save Chart as Image"),
+                             tr("The chart could not be saved as %1:\n%2")
+                                 .arg(QDir::toNativeSeparators(path), *reason));
+    }
 }
 
 void ItemChartView::SetPoints(const QList<ChartPoint>& points, const QString& unit) {

@@ -4,6 +4,7 @@
 
 #include "about_window.h"
 #include "decoder/text_decoding.h"
+#include "export/run_export.h"
 #include "font_fitting.h"
 #include "form_design.h"
 #include "item_chart_view.h"
@@ -18,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -72,10 +76,30 @@ QString ChooseLogWithDialog(QWidget* parent) {
                                         &chosenFilter);
 }
 
+QString ChooseExportWithDialog(QWidget* parent) {
+    QFileDialog dialog(parent, MainWindow::tr("Export CSV"), QString(),
+                       MainWindow::tr("CSV files (*.csv);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+/// The first local file a drag carries, or an empty path.
+QString DroppedLocalFile(const QMimeData* data) {
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile();
+        }
+    }
+    return QString();
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), m_chooseLogPath(ChooseLogWithDialog) {
+    : QMainWindow(parent),
+      m_chooseLogPath(ChooseLogWithDialog),
+      m_chooseExportPath(ChooseExportWithDialog) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("KELMA-4 CW Beacon Telemetry Decoder  [QZ2LM]"));
     setWindowIcon(ProgramIcon());
@@ -98,6 +122,7 @@ MainWindow::MainWindow(QWidget* parent)
     CreateBottomRow(client);
     CreateMenus();
     statusBar()->setSizeGripEnabled(false);
+    setAcceptDrops(true);
 
     SetItemLabels();
     {
@@ -226,9 +251,16 @@ void MainWindow::CreateMenus() {
     fileMenu->setObjectName(QStringLiteral("MnuFile"));
     m_openAction = fileMenu->addAction(QStringLiteral("Open"));
     m_openAction->setObjectName(QStringLiteral("MenuFileOpen"));
+    m_openAction->setShortcut(QKeySequence::Open);
     connect(m_openAction, &QAction::triggered, this, &MainWindow::OpenLogCommand);
+    m_exportAction = fileMenu->addAction(tr("Export CSV…"));
+    m_exportAction->setObjectName(QStringLiteral("MenuFileExport"));
+    m_exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_exportAction->setEnabled(false);
+    connect(m_exportAction, &QAction::triggered, this, &MainWindow::ExportRunCommand);
     m_exitAction = fileMenu->addAction(QStringLiteral("Exit"));
     m_exitAction->setObjectName(QStringLiteral("MenuFileExit"));
+    m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
 
     m_infoAction = menuBar()->addAction(QStringLiteral("Info"));
@@ -247,15 +279,58 @@ void MainWindow::SetItemLabels() {
 void MainWindow::OnPasteTextChanged() {
     const QString text = m_pasteBox->TextWithCrLf();
     DecodeText(m_store, CoreText(text));
+    m_runFile = QStringLiteral("-");
     RefreshAfterDecode();
 }
 
 void MainWindow::OpenLogCommand() {
-    const QString path = m_chooseLogPath(this);
+    OpenLogPath(m_chooseLogPath(this));
+}
+
+void MainWindow::OpenLogPath(const QString& path) {
     m_fileName->setText(path);
     if (!path.isEmpty()) {
         LoadLogFile(path);
     }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedLocalFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedLocalFile(event->mimeData());
+    if (!path.isEmpty()) {
+        event->acceptProposedAction();
+        OpenLogPath(path);
+    }
+}
+
+void MainWindow::ExportRunCommand() {
+    const QString path = m_chooseExportPath(this);
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::string csv = RunCsv(m_store, CoreText(m_runFile));
+    if (const auto problem = WriteWholeFile(path, QByteArray::fromStdString(csv))) {
+        ShowFileProblem("ExportProblem", tr("Export CSV"),
+                        tr("The frames could not be written to %1:\n%2")
+                            .arg(QDir::toNativeSeparators(problem->path), problem->reason));
+        return;
+    }
+    statusBar()->showMessage(tr("%n frame(s) written to %1", nullptr, m_store.FrameCount())
+                                 .arg(QDir::toNativeSeparators(path)));
+}
+
+void MainWindow::ShowFileProblem(const char* objectName, const QString& title,
+                                 const QString& text) {
+    // Window-modal, not application-modal: the About window stays usable.
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box->setObjectName(QLatin1String(objectName));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void MainWindow::LoadLogFile(const QString& path) {
@@ -273,19 +348,15 @@ void MainWindow::LoadLogFile(const QString& path) {
         }
     }
     if (logProblem) {
-        auto* box = new QMessageBox(
-            QMessageBox::Warning, tr("Open"),
-            tr("The log %1 could not be read:\n%2")
-                .arg(QDir::toNativeSeparators(logProblem->path), logProblem->reason),
-            QMessageBox::Ok, this);
-        box->setObjectName(QStringLiteral("LogProblem"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        ShowFileProblem("LogProblem", tr("Open"),
+                        tr("The log %1 could not be read:\n%2")
+                            .arg(QDir::toNativeSeparators(logProblem->path), logProblem->reason));
         return;
     }
     // Emptying the box runs a paste decode run of its own when it held text.
     m_pasteBox->setPlainText(QString());
     m_store = loaded;
+    m_runFile = path;
     RefreshAfterDecode();
     if (infoProblem) {
         // Not a box: the log itself loaded, and the user need not stop for this.
@@ -309,6 +380,7 @@ void MainWindow::RefreshAfterDecode() {
     Row(1).option->Select();
     ApplyChart(ChartItem(m_store, 1));
     ShowKeptFramesNotice();
+    m_exportAction->setEnabled(m_store.FrameCount() > 0);
 }
 
 void MainWindow::OnScrollPositionChanged(int position) {
@@ -357,6 +429,7 @@ void MainWindow::ApplyChart(const ItemChart& chart) {
     m_chartBox->setTitle(chart.caption);
     if (chart.points) {
         m_chart->SetPoints(*chart.points, chart.unit);
+        m_chart->SetStatistics(StatisticsText(*chart.points, chart.unit, QLocale()));
     }
 }
 

@@ -14,6 +14,8 @@
 #include <optional>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -34,17 +36,26 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    /// Asks the user for a log to open; an empty path means the user cancelled.
-    using LogPathChooser = std::function<QString(QWidget* parent)>;
+    /// Asks the user for a file to open or write; an empty path means the user cancelled.
+    using PathChooser = std::function<QString(QWidget* parent)>;
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    /// Replaces the file dialog of File > Open, so that tests and automation need none.
-    void SetLogPathChooser(LogPathChooser chooser) { m_chooseLogPath = std::move(chooser); }
+    /// Replace the file dialogs of File > Open and File > Export CSV, so that tests and
+    /// automation need none.
+    void SetLogPathChooser(PathChooser chooser) { m_chooseLogPath = std::move(chooser); }
+    void SetExportPathChooser(PathChooser chooser) { m_chooseExportPath = std::move(chooser); }
 
     /// File > Open: asks for a log, shows its path and loads it.
     void OpenLogCommand();
+
+    /// What File > Open does with the path the dialog gave, or that a drop brought: shows
+    /// it and, unless it is empty, loads it.
+    void OpenLogPath(const QString& path);
+
+    /// File > Export CSV: writes the frames of the latest run as the batch decoder does.
+    void ExportRunCommand();
 
     /// Decodes the log at `path` as one run, in place of the paste box's text, and writes
     /// its info file. A log that cannot be read is reported and changes nothing.
@@ -54,6 +65,10 @@ class MainWindow : public QMainWindow {
     void RefreshAfterDecode();
 
     const FrameStore& Store() const { return m_store; }
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     struct ItemRow {
@@ -80,6 +95,7 @@ class MainWindow : public QMainWindow {
     void ApplyChart(const ItemChart& chart);
     void ShowKeptFramesNotice();
     void ShowAboutWindow();
+    void ShowFileProblem(const char* objectName, const QString& title, const QString& text);
 
     ItemRow& Row(int item) { return m_rows[static_cast<std::size_t>(item - 1)]; }
 
@@ -93,9 +109,13 @@ class MainWindow : public QMainWindow {
     FrameScrollBar* m_scrollBar = nullptr;
     std::array<ItemRow, ItemCount> m_rows{};
     QAction* m_openAction = nullptr;
+    QAction* m_exportAction = nullptr;
     QAction* m_exitAction = nullptr;
     QAction* m_infoAction = nullptr;
-    LogPathChooser m_chooseLogPath;
+    PathChooser m_chooseLogPath;
+    PathChooser m_chooseExportPath;
+    /// The file column of an export: the log of the latest run, or "-" for the paste box.
+    QString m_runFile = QStringLiteral("-");
     QPointer<AboutWindow> m_about;
 };
 

@@ -3,8 +3,14 @@
 #include "ui/item_chart.h"
 
 #include "decoder/text_decoding.h"
+#include "ui/item_chart_view.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace kelma::ui {
 namespace {
@@ -41,6 +47,74 @@ TEST(ChartItem, OneFrameGivesOnePointLabelledOne) {
     DecodeText(store, u"00B41E209088807095A3A");
     const QList<ChartPoint> expected = {{"1", 3}};
     EXPECT_EQ(ChartItem(store, 21).points, expected);
+}
+
+struct StatisticsCase {
+    const char* name;
+    QList<double> values;
+    const char* unit;
+    const char* locale;
+    const char* text;
+    friend void PrintTo(const StatisticsCase& testCase, std::ostream* out) {
+        *out << testCase.name;
+    }
+};
+
+class StatisticsTextTest : public testing::TestWithParam<StatisticsCase> {};
+
+TEST_P(StatisticsTextTest, GivesMinimumMaximumAndMean) {
+    QList<ChartPoint> points;
+    for (const double value : GetParam().values) {
+        points.append({QString::number(points.size() + 1), value});
+    }
+    EXPECT_EQ(StatisticsText(points, QString::fromUtf8(GetParam().unit),
+                             QLocale(QString::fromUtf8(GetParam().locale))),
+              QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatisticsTextTest,
+    testing::Values(
+        StatisticsCase{"voltage_of_a_pass",
+                       {4143.04, 3925.1, 4000},
+                       "mV",
+                       "C",
+                       "min 3925.10   max 4143.04   mean 4022.71 mV"},
+        StatisticsCase{
+            "flag_without_unit", {1, 0, 0, 1}, "", "C", "min 0.00   max 1.00   mean 0.50"},
+        StatisticsCase{"one_frame", {-18.72}, "C", "C", "min -18.72   max -18.72   mean -18.72 C"},
+        StatisticsCase{
+            "german_decimal_comma", {1.5, 2.25}, "C", "de_DE", "min 1,50   max 2,25   mean 1,88 C"},
+        StatisticsCase{"no_points", {}, "mV", "C", ""}),
+    [](const testing::TestParamInfo<StatisticsCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(ItemChartView, SavesPngOrSvgByTheChosenName) {
+    QTemporaryDir folder;
+    ItemChartView chart;
+    chart.resize(400, 300);
+    chart.SetPoints({{"1", 4100}, {"2", 4050}, {"3", 4120}}, QStringLiteral("mV"));
+    const QString png = folder.filePath(QStringLiteral("pass.png"));
+    const QString svg = folder.filePath(QStringLiteral("pass.SVG"));
+    EXPECT_EQ(chart.SaveImage(png), std::nullopt);
+    EXPECT_EQ(chart.SaveImage(svg), std::nullopt);
+    QFile pngFile(png);
+    ASSERT_TRUE(pngFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pngFile.readAll().startsWith("\x89PNG"));
+    QFile svgFile(svg);
+    ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svgFile.readAll().contains("<svg"));
+}
+
+TEST(ItemChartView, SavingIntoAMissingFolderTellsWhy) {
+    QTemporaryDir folder;
+    ItemChartView chart;
+    chart.resize(200, 100);
+    const std::optional<QString> reason =
+        chart.SaveImage(folder.filePath(QStringLiteral("missing/pass.png")));
+    ASSERT_TRUE(reason);
+    EXPECT_FALSE(reason->isEmpty());
 }
 
 }  // namespace

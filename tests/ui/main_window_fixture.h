@@ -34,6 +34,16 @@ inline QString BeaconLines(int count, const QString& lineEnd = QStringLiteral("\
 
 class MainWindowTest : public testing::Test {
   protected:
+    MainWindowTest() {
+        // A real file dialog would wait for a user forever.
+        const auto noDialog = [](QWidget*) {
+            ADD_FAILURE() << "a file dialog was opened without a path set for it";
+            return QString();
+        };
+        m_window.SetLogPathChooser(noDialog);
+        m_window.SetExportPathChooser(noDialog);
+    }
+
     template <typename Widget>
     Widget* Find(const QString& name) {
         auto* widget = m_window.findChild<Widget*>(name);

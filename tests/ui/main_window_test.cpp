@@ -46,6 +46,13 @@ TEST_F(MainWindowTest, PastingSeventeenPayloadsShowsTheFirstAndChartsVoltage) {
     EXPECT_EQ(points.back().label, QStringLiteral("17"));
 }
 
+TEST_F(MainWindowTest, ChartSumsUpTheChartedItemOverAllFrames) {
+    Paste(BeaconLines(4));
+    Option(21)->click();
+    EXPECT_EQ(Find<QLabel>("ChartStatistics")->text(),
+              QStringLiteral("min 1.00   max 4.00   mean 2.50"));
+}
+
 TEST_F(MainWindowTest, TypingCountsAPayloadOnlyAtExactlyTwentyOneCharacters) {
     PasteBox()->setFocus();
     const QString payload = QStringLiteral("kelma 00B41E209088807095A3A");

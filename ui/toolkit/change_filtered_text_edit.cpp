@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: ISC
 #include "change_filtered_text_edit.h"
 
+#include <QMimeData>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -32,6 +34,13 @@ QString ChangeFilteredTextEdit::TextWithCrLf() const {
         line = lineEnd + 1;
     }
     return text;
+}
+
+bool ChangeFilteredTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+    const QList<QUrl> urls = source->urls();
+    const bool carriesFiles =
+        std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
+    return !carriesFiles && QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void ChangeFilteredTextEdit::OnTextChanged() {

@@ -23,6 +23,10 @@ class ChangeFilteredTextEdit : public QPlainTextEdit {
   signals:
     void textReallyChanged();
 
+  protected:
+    /// A file dropped on the box is for the window to open, not its name to insert as text.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+
   private:
     void OnTextChanged();
 

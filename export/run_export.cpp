@@ -1,0 +1,19 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "run_export.h"
+
+#include "frame_export.h"
+
+namespace kelma {
+
+std::string RunCsv(const FrameStore& store, std::u16string_view file) {
+    const FrameExporter exporter(ExportFormat::Csv, file);
+    std::string csv = CsvHeader();
+    for (int position = 1; position <= store.FrameCount(); ++position) {
+        const RecordOrigin& origin = store.Origin(position);
+        exporter.Append(csv, {origin.Line(), position, origin.Payload(), store.Record(position)});
+    }
+    return csv;
+}
+
+}  // namespace kelma
