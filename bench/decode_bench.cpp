@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
 // SPDX-License-Identifier: ISC
-#include <benchmark/benchmark.h>
-
-#include <string>
-
 #include "decoder/beacon_line.h"
 #include "decoder/text_decoding.h"
 #include "log_generator.h"
 #include "loginput/beacon_log_reader.h"
 #include "loginput/utf8_decoder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 

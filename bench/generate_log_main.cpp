@@ -4,12 +4,12 @@
 // kelma4-genlog LINES [SEED]: writes a synthetic beacon log to standard output, for
 // measuring the batch decoder on logs of any size.
 
+#include "log_generator.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "log_generator.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     constexpr long long SliceLines = 100000;
     for (long long done = 0; done < lines; done += SliceLines) {
         const long long count = std::min(SliceLines, lines - done);
-        const std::string slice = kelma::bench::GenerateLog(count, seed + static_cast<unsigned long long>(done));
+        const std::string slice =
+            kelma::bench::GenerateLog(count, seed + static_cast<unsigned long long>(done));
         if (std::fwrite(slice.data(), 1, slice.size(), stdout) != slice.size()) {
             std::perror("kelma4-genlog");
             return 1;

@@ -13,8 +13,8 @@ namespace {
 constexpr std::string_view HexDigits = "0123456789ABCDEF";
 constexpr std::array<std::string_view, 4> Headers = {"QX7KVN KELMA ", "qx7kvn kelma ",
                                                      "QX7KVN  KELMA  ", "kelma qx7kvn "};
-constexpr std::array<std::string_view, 6> NoiseLines = {"vvv", "cq cq de qx7kvn", "QRM", "",
-                                                        "e e e", "73"};
+constexpr std::array<std::string_view, 6> NoiseLines = {"vvv", "cq cq de qx7kvn", "QRM",
+                                                        "",    "e e e",           "73"};
 
 void AppendBeaconLine(std::string& log, std::mt19937_64& random) {
     log += Headers[random() % Headers.size()];

@@ -4,17 +4,17 @@
 // Feeds arbitrary bytes through the log reader, the normaliser and the decoder, and checks
 // that the streaming path agrees with the whole-line path wherever the input is cut.
 
+#include "decoder/beacon_line.h"
+#include "decoder/payload_scanner.h"
+#include "loginput/beacon_log_reader.h"
+#include "loginput/utf8_decoder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "decoder/beacon_line.h"
-#include "decoder/payload_scanner.h"
-#include "loginput/beacon_log_reader.h"
-#include "loginput/utf8_decoder.h"
 
 namespace {
 
