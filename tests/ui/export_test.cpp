@@ -14,7 +14,6 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -34,22 +33,8 @@ QString PassLines() {
         "QX7KVN KELMA 7B 42 12 14 8C 90 8A 84 9 7 A 3 A\n");
 }
 
-class ExportTest : public MainWindowTest {
+class ExportTest : public WindowWithFilesTest {
   protected:
-    QString PathOf(const QString& name) const { return m_folder.filePath(name); }
-
-    QString WriteFile(const QString& name, const QString& text) const {
-        QFile file(PathOf(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        return file.fileName();
-    }
-
-    static QByteArray Contents(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     /// What kelma4-decode writes for `arguments`, with `input` on its standard input.
     static QByteArray BatchDecoderOutput(const QStringList& arguments, const QString& input) {
         QProcess decoder;
@@ -67,8 +52,6 @@ class ExportTest : public MainWindowTest {
         m_window.SetExportPathChooser([path](QWidget*) { return path; });
         ExportAction()->trigger();
     }
-
-    QTemporaryDir m_folder;
 };
 
 TEST_F(ExportTest, PastedRunIsWrittenAsTheBatchDecoderWritesStandardInput) {

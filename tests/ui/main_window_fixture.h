@@ -8,11 +8,13 @@
 #include "ui/main_window.h"
 #include "ui/toolkit/frame_scroll_bar.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,26 @@ class MainWindowTest : public testing::Test {
     int ShownHours() { return Value(21).toInt(); }
 
     MainWindow m_window;
+};
+
+/// The window beside a scratch folder for the logs and exports of a test.
+class WindowWithFilesTest : public MainWindowTest {
+  protected:
+    QString PathOf(const QString& name) const { return m_folder.filePath(name); }
+
+    QString WriteFile(const QString& name, const QString& text) const {
+        QFile file(PathOf(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return file.fileName();
+    }
+
+    static QByteArray Contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_folder;
 };
 
 }  // namespace kelma::ui

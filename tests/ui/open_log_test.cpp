@@ -11,29 +11,14 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QStatusBar>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace kelma::ui {
 namespace {
 
-class OpenLogTest : public MainWindowTest {
+class OpenLogTest : public WindowWithFilesTest {
   protected:
-    QString PathOf(const QString& name) const { return m_folder.filePath(name); }
-
-    QString WriteLog(const QString& name, const QString& text) const {
-        QFile file(PathOf(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        return file.fileName();
-    }
-
-    static QByteArray Contents(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     /// Chooses File > Open, with `path` as what the dialog hands back.
     void OpenThroughMenu(const QString& path) {
         m_window.SetLogPathChooser([path](QWidget*) { return path; });
@@ -43,16 +28,14 @@ class OpenLogTest : public MainWindowTest {
     QString FileName() { return Find<QLineEdit>("Text7")->text(); }
     QString StatusLine() { return m_window.statusBar()->currentMessage(); }
     QMessageBox* ProblemBox() { return m_window.findChild<QMessageBox*>("LogProblem"); }
-
-    QTemporaryDir m_folder;
 };
 
 TEST_F(OpenLogTest, OpeningALogDecodesItInPlaceOfThePastedText) {
     Paste(BeaconLines(5));
     const QString log =
-        WriteLog(QStringLiteral("pass12.txt"), QStringLiteral("vvv\r\n") +
-                                                   BeaconLines(3, QStringLiteral("\r\n")) +
-                                                   QStringLiteral("\r\nde QX7KVN\r\n"));
+        WriteFile(QStringLiteral("pass12.txt"), QStringLiteral("vvv\r\n") +
+                                                    BeaconLines(3, QStringLiteral("\r\n")) +
+                                                    QStringLiteral("\r\nde QX7KVN\r\n"));
     OpenThroughMenu(log);
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 3"));
     EXPECT_EQ(PasteBox()->toPlainText(), QString());
@@ -64,7 +47,7 @@ TEST_F(OpenLogTest, OpeningALogDecodesItInPlaceOfThePastedText) {
 }
 
 TEST_F(OpenLogTest, CancelledDialogEmptiesTheNameAndChangesNothingElse) {
-    OpenThroughMenu(WriteLog(QStringLiteral("first.txt"), BeaconLines(2)));
+    OpenThroughMenu(WriteFile(QStringLiteral("first.txt"), BeaconLines(2)));
     Paste(BeaconLines(4));
     ScrollBar()->SetPosition(3);
     const QStringList filesBefore = QDir(m_folder.path()).entryList(QDir::Files);
@@ -85,7 +68,7 @@ TEST_F(OpenLogTest, LogAndPasteOfTheSameLinesGiveTheSameFrames) {
         Option(item)->click();
         pasted += ChartPoints();
     }
-    OpenThroughMenu(WriteLog(QStringLiteral("same.txt"), lines));
+    OpenThroughMenu(WriteFile(QStringLiteral("same.txt"), lines));
     QList<ChartPoint> opened;
     for (int item = 1; item <= ItemCount; ++item) {
         Option(item)->click();
@@ -96,7 +79,7 @@ TEST_F(OpenLogTest, LogAndPasteOfTheSameLinesGiveTheSameFrames) {
 
 TEST_F(OpenLogTest, LinesEndingInALoneCrOrALoneLfAreLinesOfTheirOwn) {
     for (const QString& lineEnd : {QStringLiteral("\r"), QStringLiteral("\n")}) {
-        OpenThroughMenu(WriteLog(QStringLiteral("ends.txt"), BeaconLines(7, lineEnd)));
+        OpenThroughMenu(WriteFile(QStringLiteral("ends.txt"), BeaconLines(7, lineEnd)));
         EXPECT_EQ(Counter(), QStringLiteral("#1 / 7")) << int(lineEnd[0].unicode());
     }
 }
@@ -122,7 +105,7 @@ TEST_F(OpenLogTest, UnreadableLogIsReportedAndChangesNothing) {
 
 TEST_F(OpenLogTest, BlockedInfoFileIsToldOnTheStatusLineAndTheLogStillLoads) {
     ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("pass.info")));
-    OpenThroughMenu(WriteLog(QStringLiteral("pass.txt"), BeaconLines(3)));
+    OpenThroughMenu(WriteFile(QStringLiteral("pass.txt"), BeaconLines(3)));
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 3"));
     EXPECT_TRUE(StatusLine().contains(QDir::toNativeSeparators(PathOf("pass.info"))))
         << StatusLine().toStdString();
@@ -131,7 +114,7 @@ TEST_F(OpenLogTest, BlockedInfoFileIsToldOnTheStatusLineAndTheLogStillLoads) {
 
 TEST_F(OpenLogTest, LogNamedLikeItsInfoFileIsReadAndKept) {
     const QString text = BeaconLines(2, QStringLiteral("\r\n"));
-    const QString log = WriteLog(QStringLiteral("x.info"), text);
+    const QString log = WriteFile(QStringLiteral("x.info"), text);
     OpenThroughMenu(log);
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 2"));
     EXPECT_EQ(Contents(log), text.toUtf8());
@@ -140,13 +123,13 @@ TEST_F(OpenLogTest, LogNamedLikeItsInfoFileIsReadAndKept) {
 
 TEST_F(OpenLogTest, EmptyLogIsARunWithoutFrames) {
     Paste(BeaconLines(3));
-    OpenThroughMenu(WriteLog(QStringLiteral("empty.txt"), QString()));
+    OpenThroughMenu(WriteFile(QStringLiteral("empty.txt"), QString()));
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 0"));
     EXPECT_EQ(ShownHours(), 1) << "record 1 of the earlier run is still shown";
 }
 
 TEST_F(OpenLogTest, LongLogSaysHowManyPayloadsItHeld) {
-    OpenThroughMenu(WriteLog(QStringLiteral("long.txt"), BeaconLines(250)));
+    OpenThroughMenu(WriteFile(QStringLiteral("long.txt"), BeaconLines(250)));
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 100"));
     EXPECT_TRUE(StatusLine().contains(QStringLiteral("First 100 of 250 frames kept")));
 }
