@@ -96,6 +96,9 @@ ItemChartView::ItemChartView(QWidget* parent)
 }
 
 void ItemChartView::SetStatistics(const QString& text) {
+    if (text == m_statistics->text()) {
+        return;  // the usual case while typing, which need not lay the label out again
+    }
     m_statistics->setText(text);
     PlaceStatistics();
 }
