@@ -29,7 +29,7 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* input) {
 
 InputResult DecodeInput(std::FILE* input, std::string_view name, ExportFormat format,
                         OutputStream& output, ProgressMeter& progress) {
-    const FrameExporter exporter(format, DecodeUtf8(name));
+    FrameExporter exporter(format, DecodeUtf8(name));
     std::int64_t payloadNumber = 0;
     BeaconLogReader reader([&](std::u16string_view payload, std::int64_t line) {
         const TelemetryFrame values = DecodeBeaconLine(payload);

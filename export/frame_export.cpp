@@ -28,27 +28,12 @@ void AppendCodePoint(std::string& out, char32_t codePoint) {
     }
 }
 
-template <typename Number>
-void AppendNumber(std::string& out, Number number) {
-    constexpr std::size_t MaxDigits = 32;  // a double's shortest form needs at most 24
+void AppendNumber(std::string& out, long long number) {
+    constexpr std::size_t MaxDigits = 20;  // a sign and 19 digits
     const std::size_t start = out.size();
     out.resize(start + MaxDigits);
-    // Without a format, to_chars writes the shortest text that reads back as the same value.
     const auto result = std::to_chars(out.data() + start, out.data() + out.size(), number);
     out.resize(static_cast<std::size_t>(result.ptr - out.data()));
-}
-
-/// Analog items keep their full precision; the others are whole numbers by construction,
-/// nearly always a single digit (flags, hours, mode).
-void AppendValue(std::string& out, const TelemetryFrame& values, int item) {
-    const double value = values.Value(item);
-    if (item <= AnalogItemCount) {
-        AppendNumber(out, value);
-    } else if (value >= 0 && value <= 9) {
-        out.push_back(static_cast<char>('0' + static_cast<int>(value)));
-    } else {
-        AppendNumber(out, static_cast<long long>(value));
-    }
 }
 
 bool NeedsCsvQuotes(std::u16string_view field) {
@@ -144,7 +129,20 @@ FrameExporter::FrameExporter(ExportFormat format, std::u16string_view file) : m_
     }
 }
 
-void FrameExporter::Append(std::string& out, const ExportedFrame& frame) const {
+/// Analog items keep their full precision; the others are whole numbers by construction,
+/// nearly always a single digit (flags, hours, mode).
+void FrameExporter::AppendValue(std::string& out, const TelemetryFrame& values, int item) {
+    const double value = values.Value(item);
+    if (item <= AnalogItemCount) {
+        m_analogTexts.Append(out, value);
+    } else if (value >= 0 && value <= 9) {
+        out.push_back(static_cast<char>('0' + static_cast<int>(value)));
+    } else {
+        AppendNumber(out, static_cast<long long>(value));
+    }
+}
+
+void FrameExporter::Append(std::string& out, const ExportedFrame& frame) {
     if (m_format == ExportFormat::Csv) {
         out.append(m_fileField);
         out.push_back(',');

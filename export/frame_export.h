@@ -3,6 +3,7 @@
 #pragma once
 
 #include "decoder/telemetry_frame.h"
+#include "double_text_cache.h"
 
 #include <cstdint>
 #include <string>
@@ -31,10 +32,13 @@ class FrameExporter {
     /// `file` is what the file column holds: a path, or "-" for standard input or a paste.
     FrameExporter(ExportFormat format, std::u16string_view file);
 
-    void Append(std::string& out, const ExportedFrame& frame) const;
+    void Append(std::string& out, const ExportedFrame& frame);
 
   private:
+    void AppendValue(std::string& out, const TelemetryFrame& values, int item);
+
     ExportFormat m_format;
+    DoubleTextCache m_analogTexts;
     std::string m_fileField;  ///< the file column, quoted for the format
 };
 

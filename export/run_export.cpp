@@ -7,7 +7,7 @@
 namespace kelma {
 
 std::string RunCsv(const FrameStore& store, std::u16string_view file) {
-    const FrameExporter exporter(ExportFormat::Csv, file);
+    FrameExporter exporter(ExportFormat::Csv, file);
     std::string csv = CsvHeader();
     for (int position = 1; position <= store.FrameCount(); ++position) {
         const RecordOrigin& origin = store.Origin(position);
