@@ -137,8 +137,10 @@ const AnalogTables& Analog() {
     return tables;
 }
 
-double FlagBit(int digit, int bit) {
-    return (digit & bit) != 0 ? 1.0 : 0.0;
+/// Bit `bitIndex` of a flag digit as 0 or 1, by arithmetic: the flags of a log change from
+/// payload to payload, and a branch on each would be mispredicted half the time.
+double FlagBit(int digit, int bitIndex) {
+    return static_cast<double>((digit >> bitIndex) & 1);
 }
 
 }  // namespace
@@ -163,7 +165,11 @@ std::int16_t HexFieldValue(std::u16string_view field) {
 TelemetryFrame DecodeBeaconLine(std::u16string_view payload) {
     assert(payload.size() == PayloadLength);
     // A shorter text reads as if cut off: a NUL ends a number just as the end of a field does.
-    std::array<char16_t, PayloadLength> units{};
+    // Only then is the padding written, a cost every payload of a log would pay otherwise.
+    std::array<char16_t, PayloadLength> units;  // NOLINT: filled just below
+    if (payload.size() < PayloadLength) {
+        units.fill(0);
+    }
     std::copy_n(payload.begin(), std::min(payload.size(), PayloadLength), units.begin());
     const auto unit = [&units](std::size_t position) { return units[position - 1]; };
 
@@ -178,8 +184,8 @@ TelemetryFrame DecodeBeaconLine(std::u16string_view payload) {
     int item = AnalogItemCount + 1;
     for (std::size_t position = 17; position <= 19; ++position) {
         const int digit = detail::OneUnitFieldValue(unit(position));
-        for (const int bit : {8, 4, 2, 1}) {
-            frame.SetValue(item++, detail::FlagBit(digit, bit));
+        for (int bitIndex = 3; bitIndex >= 0; --bitIndex) {
+            frame.SetValue(item++, detail::FlagBit(digit, bitIndex));
         }
     }
     frame.SetValue(21, detail::OneUnitFieldValue(unit(20)));
