@@ -12,12 +12,8 @@
 
 namespace kelma::ui {
 
-QString ItemCaptionText(int item) {
-    return QtText(ItemCaption(item));
-}
-
 ItemChart ChartItem(const FrameStore& store, int item) {
-    ItemChart chart{ItemCaptionText(item), QtText(CatalogueItem(item).unit), std::nullopt};
+    ItemChart chart{QtText(ItemCaption(item)), QtText(CatalogueItem(item).unit), std::nullopt};
     if (store.FrameCount() <= 0) {
         return chart;
     }

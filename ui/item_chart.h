@@ -32,7 +32,4 @@ ItemChart ChartItem(const FrameStore& store, int item);
 /// readout's two decimals and the locale's decimal separator; empty without points.
 QString StatisticsText(const QList<ChartPoint>& points, const QString& unit, const QLocale& locale);
 
-/// The item's caption as text for the window: "Name [unit]", or the name alone.
-QString ItemCaptionText(int item);
-
 }  // namespace kelma::ui

@@ -58,8 +58,7 @@ ItemChartView::ItemChartView(QWidget* parent)
       m_series(new QLineSeries(m_chart)),
       m_xAxis(new QValueAxis(m_chart)),
       m_yAxis(new QValueAxis(m_chart)),
-      m_statistics(new QLabel(m_view)),
-      m_chooseImagePath(ChooseImageWithDialog) {
+      m_statistics(new QLabel(m_view)) {
     m_series->setPointsVisible(true);
     m_series->setMarkerSize(6);
     m_chart->addSeries(m_series);
@@ -101,10 +100,6 @@ void ItemChartView::SetStatistics(const QString& text) {
     }
     m_statistics->setText(text);
     PlaceStatistics();
-}
-
-QString ItemChartView::Statistics() const {
-    return m_statistics->text();
 }
 
 void ItemChartView::resizeEvent(QResizeEvent* event) {
@@ -151,7 +146,7 @@ void ItemChartView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ItemChartView::SaveImageCommand() {
-    const QString path = m_chooseImagePath(this);
+    const QString path = ChooseImageWithDialog(this);
     if (path.isEmpty()) {
         return;
     }

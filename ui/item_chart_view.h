@@ -8,7 +8,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 // The only file that knows Qt Charts: the module is deprecated from Qt 6.10 and a move to
@@ -28,17 +27,10 @@ class ItemChartView : public QWidget {
     Q_OBJECT
 
   public:
-    /// Asks where to save the chart; an empty path means the user cancelled.
-    using ImagePathChooser = std::function<QString(QWidget* parent)>;
-
     explicit ItemChartView(QWidget* parent = nullptr);
-
-    /// Replaces the file dialog of "Save Chart as Image…", so that tests need none.
-    void SetImagePathChooser(ImagePathChooser chooser) { m_chooseImagePath = std::move(chooser); }
 
     /// The small line inside the chart that sums up the charted values.
     void SetStatistics(const QString& text);
-    QString Statistics() const;
 
     /// Saves the chart as SVG when `path` ends in ".svg", as PNG otherwise. Returns why
     /// it could not, if it could not.
@@ -68,7 +60,6 @@ class ItemChartView : public QWidget {
     QValueAxis* m_xAxis;
     QValueAxis* m_yAxis;
     QLabel* m_statistics;
-    ImagePathChooser m_chooseImagePath;
     QList<ChartPoint> m_points;
     QString m_unit;
 };
