@@ -131,9 +131,10 @@ FrameExporter::FrameExporter(ExportFormat format, std::u16string_view file) : m_
 
 /// Analog items keep their full precision; the others are whole numbers by construction,
 /// nearly always a single digit (flags, hours, mode).
-void FrameExporter::AppendValue(std::string& out, const TelemetryFrame& values, int item) {
-    const double value = values.Value(item);
-    if (item <= AnalogItemCount) {
+void FrameExporter::AppendValue(std::string& out, const TelemetryFrame& values,
+                                const TelemetryItem& item) {
+    const double value = values.Value(item.number);
+    if (item.kind == ItemKind::Analog) {
         m_analogTexts.Append(out, value);
     } else if (value >= 0 && value <= 9) {
         out.push_back(static_cast<char>('0' + static_cast<int>(value)));
@@ -151,7 +152,7 @@ void FrameExporter::Append(std::string& out, const ExportedFrame& frame) {
         AppendNumber(out, frame.frame);
         out.push_back(',');
         AppendCsvField(out, frame.payload);
-        for (int item = 1; item <= ItemCount; ++item) {
+        for (const TelemetryItem& item : ItemCatalogue) {
             out.push_back(',');
             AppendValue(out, frame.values, item);
         }
@@ -167,8 +168,8 @@ void FrameExporter::Append(std::string& out, const ExportedFrame& frame) {
     out.append(",\"payload\":");
     AppendJsonString(out, frame.payload);
     out.append(",\"values\":[");
-    for (int item = 1; item <= ItemCount; ++item) {
-        if (item > 1) {
+    for (const TelemetryItem& item : ItemCatalogue) {
+        if (item.number > 1) {
             out.push_back(',');
         }
         AppendValue(out, frame.values, item);

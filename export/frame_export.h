@@ -35,7 +35,7 @@ class FrameExporter {
     void Append(std::string& out, const ExportedFrame& frame);
 
   private:
-    void AppendValue(std::string& out, const TelemetryFrame& values, int item);
+    void AppendValue(std::string& out, const TelemetryFrame& values, const TelemetryItem& item);
 
     ExportFormat m_format;
     DoubleTextCache m_analogTexts;
