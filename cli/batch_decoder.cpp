@@ -5,7 +5,6 @@
 #include "decoder/beacon_line.h"
 #include "export/frame_export.h"
 #include "loginput/beacon_log_reader.h"
-#include "loginput/utf8_decoder.h"
 
 #include <array>
 #include <cerrno>
@@ -29,7 +28,7 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* input) {
 
 InputResult DecodeInput(std::FILE* input, std::string_view name, ExportFormat format,
                         OutputStream& output, ProgressMeter& progress) {
-    FrameExporter exporter(format, DecodeUtf8(name));
+    FrameExporter exporter(format, name);
     std::int64_t payloadNumber = 0;
     BeaconLogReader reader([&](std::u16string_view payload, std::int64_t line) {
         const TelemetryFrame values = DecodeBeaconLine(payload);
