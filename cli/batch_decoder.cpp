@@ -35,7 +35,7 @@ InputResult DecodeInput(std::FILE* input, std::string_view name, ExportFormat fo
         exporter.Append(output.Buffer(), {line, ++payloadNumber, payload, values});
     });
 
-    progress.Begin(std::string(name), RegularFileSize(input));
+    progress.Begin(name, RegularFileSize(input));
     std::array<char, 1 << 16> block{};
     std::uint64_t bytesRead = 0;
     InputResult result{InputOutcome::Decoded, {}};

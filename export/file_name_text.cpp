@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "file_name_text.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace kelma {
@@ -43,23 +44,41 @@ void AppendHexEscape(std::string& out, unsigned char byte) {
     out.push_back(HexDigits[byte & 0xF]);
 }
 
-}  // namespace
+bool IsControl(std::string_view sequence) {
+    const auto lead = static_cast<unsigned char>(sequence[0]);
+    if (sequence.size() == 1) {
+        return lead < 0x20 || lead == 0x7F;
+    }
+    // U+0080 to U+009F are C2 80 to C2 9F.
+    return sequence.size() == 2 && lead == 0xC2 && static_cast<unsigned char>(sequence[1]) < 0xA0;
+}
 
-std::string FileNameText(std::string_view nameBytes) {
-    std::string_view bytes = nameBytes;
+std::string EscapedName(std::string_view bytes, bool escapeControls) {
     std::string text;
     text.reserve(bytes.size());
     while (!bytes.empty()) {
         const std::size_t length = WellFormedLength(bytes);
-        if (length == 0) {
-            AppendHexEscape(text, static_cast<unsigned char>(bytes[0]));
-            bytes.remove_prefix(1);
-            continue;
+        const std::string_view sequence = bytes.substr(0, std::max<std::size_t>(length, 1));
+        if (length == 0 || (escapeControls && IsControl(sequence))) {
+            for (const char byte : sequence) {
+                AppendHexEscape(text, static_cast<unsigned char>(byte));
+            }
+        } else {
+            text.append(sequence);
         }
-        text.append(bytes.substr(0, length));
-        bytes.remove_prefix(length);
+        bytes.remove_prefix(sequence.size());
     }
     return text;
+}
+
+}  // namespace
+
+std::string FileNameText(std::string_view nameBytes) {
+    return EscapedName(nameBytes, false);
+}
+
+std::string TerminalText(std::string_view nameBytes) {
+    return EscapedName(nameBytes, true);
 }
 
 }  // namespace kelma

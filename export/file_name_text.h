@@ -12,4 +12,9 @@ namespace kelma {
 /// hex). Everything else, a backslash included, is kept as it is.
 std::string FileNameText(std::string_view nameBytes);
 
+/// `FileNameText`, with the bytes of every control character (C0, DEL and C1, U+0080 to
+/// U+009F) written as `\xHH` as well, so that a name printed on a terminal can neither move
+/// the cursor, retitle the window nor start an escape sequence.
+std::string TerminalText(std::string_view nameBytes);
+
 }  // namespace kelma

@@ -161,22 +161,113 @@ INSTANTIATE_TEST_SUITE_P(
                     "Usage: kelma4-decode [--format csv|jsonl] [FILE...]", false},
         FailureCase{"UnknownFormat", std::string("--format xml ") + SampleLog, 2, "Usage:", false},
         FailureCase{"FullDisk", std::string(SampleLog) + " >/dev/full", 3,
-                    "kelma4-decode: cannot write output: No space left on device", false}),
+                    "kelma4-decode: cannot write output: No space left on device", false},
+        FailureCase{"ClosedOutput", std::string(SampleLog) + " >&-", 3,
+                    "kelma4-decode: cannot write output: Bad file descriptor", false},
+        FailureCase{"ControlsInBadOption",
+                    "'--\x1B"
+                    "c'",
+                    2, "--\\x1Bc", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BatchDecoderProgram, ClosedPipeIsReportedNotSilent) {
-    // Enough records to fill the pipe after the reader has gone.
-    std::string manyCopies;
-    for (int i = 0; i < 200; ++i) {
-        manyCopies += std::string(" ") + SampleLog;
+class BatchDecoderClosedPipe : public BatchDecoderProgram {
+  protected:
+    /// Runs the program on 200 copies of the sample, enough to fill the pipe after the
+    /// reader has gone, into `reader`; keeps the program's status and standard error.
+    ProgramRun RunInto(const std::string& reader, const std::string& firstArgument = "") {
+        std::string manyCopies = firstArgument;
+        for (int i = 0; i < 200; ++i) {
+            manyCopies += std::string(" ") + SampleLog;
+        }
+        const fs::path status = m_dir / "status";
+        const fs::path err = m_dir / "err";
+        const fs::path readerOut = m_dir / "reader";
+        const std::string command = "cd '" + Examples.string() + "' && { '" + Program.string() +
+                                    "'" + manyCopies + " 2>'" + err.string() + "'; echo $? >'" +
+                                    status.string() + "'; } | " + reader + " >'" +
+                                    readerOut.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return {std::stoi(ReadFile(status)), ReadFile(readerOut), ReadFile(err)};
     }
-    const fs::path status = m_dir / "status";
-    const std::string command = "cd '" + Examples.string() + "' && { '" + Program.string() + "'" +
-                                manyCopies + " 2>'" + (m_dir / "err").string() + "'; echo $? >'" +
-                                status.string() + "'; } | head -c 1 >/dev/null";
+};
+
+TEST_F(BatchDecoderClosedPipe, EndsQuietlyWhenTheReaderHasItsLines) {
+    // As cat and grep do: the user asked for the first lines and got them.
+    for (const char* reader : {"head -1", "head -c 1"}) {
+        const ProgramRun run = RunInto(reader);
+        EXPECT_EQ(run.status, 0) << reader;
+        EXPECT_EQ(run.err, "") << reader;
+    }
+    const std::string golden = ReadFile(Examples / "pass-2016-02-23.csv");
+    EXPECT_EQ(RunInto("head -1").out, golden.substr(0, golden.find('\n') + 1));
+}
+
+TEST_F(BatchDecoderClosedPipe, KeepsTheStatusOfAnInputThatFailedBefore) {
+    const ProgramRun run = RunInto("head -1", " missing.log");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kelma4-decode: cannot read 'missing.log': No such file or directory\n");
+}
+
+struct TerminalNameCase {
+    const char* name;
+    std::string file;     ///< the bytes of a file name that does not exist
+    std::string printed;  ///< how the error message shows it
+    friend void PrintTo(const TerminalNameCase& testCase, std::ostream* out) {
+        *out << testCase.name;
+    }
+};
+
+class BatchDecoderTerminalName : public BatchDecoderProgram,
+                                 public testing::WithParamInterface<TerminalNameCase> {};
+
+TEST_P(BatchDecoderTerminalName, ErrorMessageShowsNameWithoutControls) {
+    const ProgramRun run = Start("'" + GetParam().file + "'", m_dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kelma4-decode: cannot read '" + GetParam().printed +
+                           "': No such file or directory\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchDecoderTerminalName,
+    testing::Values(
+        TerminalNameCase{"Plain", "pass.log", "pass.log"},
+        TerminalNameCase{"NonAsciiLetters", "caf\xC3\xA9 \xE2\x82\xAC.log",
+                         "caf\xC3\xA9 \xE2\x82\xAC.log"},
+        // ESC ] 0 ; ... BEL retitles the window; ESC c resets the terminal.
+        TerminalNameCase{"TitleSequence", "\x1B]0;owned\x07.log", "\\x1B]0;owned\\x07.log"},
+        TerminalNameCase{"TabAndLineFeed", "a\tb\nc.log", "a\\x09b\\x0Ac.log"},
+        TerminalNameCase{"Delete", "a\x7F.log", "a\\x7F.log"},
+        // U+009B is the one-character CSI; as a lone byte 0x9B some terminals take it too.
+        TerminalNameCase{"C1AsUtf8",
+                         "a\xC2\x9B"
+                         "2J.log",
+                         "a\\xC2\\x9B"
+                         "2J.log"},
+        TerminalNameCase{"NextLineAsUtf8", "a\xC2\x85.log", "a\\xC2\\x85.log"},
+        TerminalNameCase{"LoneCsiByte",
+                         "a\x9B"
+                         "2J.log",
+                         "a\\x9B"
+                         "2J.log"},
+        TerminalNameCase{"InvalidBytesStayApart", "x\xFE.log x\xFF.log", "x\\xFE.log x\\xFF.log"},
+        TerminalNameCase{"NoBreakSpaceIsNoControl", "a\xC2\xA0.log", "a\xC2\xA0.log"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchDecoderProgram, ProgressLineShowsNameWithoutControls) {
+    // The progress line appears for a large input on a terminal: `script` gives the program
+    // one. A sparse file of NUL bytes is large without costing the disk anything.
+    const std::string name = "\x1B]0;owned\x07\x9B.log";
+    { std::ofstream(m_dir / name, std::ios::binary).put('\n'); }
+    fs::resize_file(m_dir / name, 80ULL << 20);
+    const fs::path transcript = m_dir / "transcript";
+    const std::string command = "cd '" + m_dir.string() + "' && script -qec \"'" +
+                                Program.string() + "' '" + name + "' >/dev/null\" /dev/null >'" +
+                                transcript.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(ReadFile(status), "3\n");
-    EXPECT_EQ(ReadFile(m_dir / "err"), "kelma4-decode: cannot write output: Broken pipe\n");
+    const std::string shown = ReadFile(transcript);
+    EXPECT_NE(shown.find("kelma4-decode: \\x1B]0;owned\\x07\\x9B.log: "), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find(name), std::string::npos);
 }
 
 }  // namespace
