@@ -5,9 +5,8 @@
 #include "decoder/beacon_line.h"
 #include "export/frame_export.h"
 #include "loginput/beacon_log_reader.h"
+#include "loginput/log_blocks.h"
 
-#include <array>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
@@ -36,28 +35,16 @@ InputResult DecodeInput(std::FILE* input, std::string_view name, ExportFormat fo
     });
 
     progress.Begin(name, RegularFileSize(input));
-    std::array<char, 1 << 16> block{};
-    std::uint64_t bytesRead = 0;
     InputResult result{InputOutcome::Decoded, {}};
-    for (;;) {
-        errno = 0;
-        const std::size_t count = std::fread(block.data(), 1, block.size(), input);
-        reader.Feed({block.data(), count});
-        bytesRead += count;
+    const LogBlocksResult read = FeedLogBlocks(input, reader, [&](std::uint64_t bytesRead) {
         progress.Update(bytesRead);
-        if (!output.FlushIfFull()) {
-            result = {InputOutcome::WriteFailed, output.Error()};
-            break;
-        }
-        if (count < block.size()) {
-            if (std::ferror(input) != 0) {
-                result = {InputOutcome::ReadFailed,
-                          errno != 0 ? std::strerror(errno) : "read error"};
-            } else {
-                reader.Finish();
-            }
-            break;
-        }
+        return output.FlushIfFull();
+    });
+    if (read.outcome == LogBlocksOutcome::Stopped) {
+        result = {InputOutcome::WriteFailed, output.Error()};
+    } else if (read.outcome == LogBlocksOutcome::ReadFailed) {
+        result = {InputOutcome::ReadFailed,
+                  read.error != 0 ? std::strerror(read.error) : "read error"};
     }
     progress.End();
     return result;

@@ -3,7 +3,7 @@
 #include "item_chart_view.h"
 
 #include "axis_range.h"
-#include "loginput/log_file.h"
+#include "fileoutput/whole_file_writer.h"
 
 #include <QBuffer>
 #include <QChart>
