@@ -78,6 +78,9 @@ ItemChartView::ItemChartView(QWidget* parent)
     m_yAxis->hide();
 
     m_view->setChart(m_chart);
+    // The window opens files dropped anywhere on it; the plot would take and ignore them.
+    m_view->setAcceptDrops(false);
+    m_view->viewport()->setAcceptDrops(false);
     m_view->setRenderHint(QPainter::Antialiasing);
     // Partial updates leave ghosts of replaced markers behind.
     m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
