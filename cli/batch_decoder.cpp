@@ -6,7 +6,6 @@
 #include "export/frame_export.h"
 #include "loginput/beacon_log_reader.h"
 #include "loginput/log_blocks.h"
-#include "loginput/utf8_decoder.h"
 
 #include <cstring>
 #include <optional>
@@ -28,14 +27,14 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* input) {
 
 InputResult DecodeInput(std::FILE* input, std::string_view name, ExportFormat format,
                         OutputStream& output, ProgressMeter& progress) {
-    FrameExporter exporter(format, DecodeUtf8(name));
+    FrameExporter exporter(format, name);
     std::int64_t payloadNumber = 0;
     BeaconLogReader reader([&](std::u16string_view payload, std::int64_t line) {
         const TelemetryFrame values = DecodeBeaconLine(payload);
         exporter.Append(output.Buffer(), {line, ++payloadNumber, payload, values});
     });
 
-    progress.Begin(std::string(name), RegularFileSize(input));
+    progress.Begin(name, RegularFileSize(input));
     InputResult result{InputOutcome::Decoded, {}};
     const LogBlocksResult read = FeedLogBlocks(input, reader, [&](std::uint64_t bytesRead) {
         progress.Update(bytesRead);

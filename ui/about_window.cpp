@@ -73,6 +73,9 @@ AboutWindow::AboutWindow(const QWidget* owner) {
     setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
+    // The labels stand on white whatever the desktop's theme.
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
 

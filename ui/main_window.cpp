@@ -9,6 +9,7 @@
 #include "job_progress.h"
 #include "program_icon.h"
 #include "qt_text.h"
+#include "readable_palette.h"
 #include "toolkit/busy_pointer.h"
 #include "toolkit/change_filtered_text_edit.h"
 #include "toolkit/frame_scroll_bar.h"
@@ -48,19 +49,13 @@ QFont DesignFont(qreal pointSize, bool bold = false) {
     return font;
 }
 
-void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 /// A borderless text box on the button face, like the labels around it.
 QLineEdit* CreateFlatBox(QWidget* parent, const char* objectName, const QRect& geometry) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(objectName));
     box->setGeometry(geometry);
     box->setFrame(false);
-    SetBackground(box, QPalette::Base, box->palette().color(QPalette::Button));
+    SetReadableBackground(box, QPalette::Base, box->palette().color(QPalette::Button));
     return box;
 }
 
@@ -146,7 +141,7 @@ void MainWindow::CreatePasteArea(QWidget* client) {
     QFont monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     monospace.setPointSize(9);
     m_pasteBox->setFont(monospace);
-    SetBackground(m_pasteBox, QPalette::Base, PasteBoxBackground);
+    SetReadableBackground(m_pasteBox, QPalette::Base, PasteBoxBackground);
     connect(m_pasteBox, &ChangeFilteredTextEdit::textReallyChanged, this,
             &MainWindow::OnPasteTextChanged);
 
@@ -390,9 +385,9 @@ void MainWindow::OnScrollPositionChanged(int position) {
 
 void MainWindow::SelectItem(int item) {
     for (ItemRow& row : m_rows) {
-        SetBackground(row.value, QPalette::Base, ValueBackground);
+        SetReadableBackground(row.value, QPalette::Base, ValueBackground);
     }
-    SetBackground(Row(item).value, QPalette::Base, SelectedValueBackground);
+    SetReadableBackground(Row(item).value, QPalette::Base, SelectedValueBackground);
     // The buttons lie in two group boxes, and Qt's grouping would leave the selected button
     // of the other box set.
     for (int other = 1; other <= ItemCount; ++other) {
