@@ -13,6 +13,7 @@
 #include "program_icon.h"
 #include "qt_text.h"
 #include "readable_palette.h"
+#include "recent_logs.h"
 #include "tab_order.h"
 #include "toolkit/busy_pointer.h"
 #include "toolkit/change_filtered_text_edit.h"
@@ -68,7 +69,7 @@ QString ChooseLogWithDialog(QWidget* parent) {
     // each pattern from the last parentheses of its description.
     const QString logFiles = QStringLiteral("Log Files (Text Files (*.txt)");
     QString chosenFilter = logFiles;
-    return QFileDialog::getOpenFileName(parent, MainWindow::tr("Open"), QString(),
+    return QFileDialog::getOpenFileName(parent, MainWindow::tr("Open"), LastLogFolder(),
                                         logFiles + QStringLiteral(";;All Files (*.*)"),
                                         &chosenFilter);
 }
@@ -261,6 +262,9 @@ void MainWindow::CreateMenus() {
     m_openAction->setObjectName(QStringLiteral("MenuFileOpen"));
     m_openAction->setShortcut(QKeySequence::Open);
     connect(m_openAction, &QAction::triggered, this, &MainWindow::OpenLogCommand);
+    auto* recentLogs = new RecentLogsMenu(fileMenu);
+    fileMenu->addMenu(recentLogs);
+    connect(recentLogs, &RecentLogsMenu::logChosen, this, &MainWindow::OpenLogPath);
     m_exportAction = fileMenu->addAction(tr("&Export CSV…"));
     m_exportAction->setObjectName(QStringLiteral("MenuFileExport"));
     m_exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -365,6 +369,7 @@ void MainWindow::LoadLogFile(const QString& path) {
     m_pasteBox->setPlainText(QString());
     m_store = loaded;
     m_runFile = path;
+    RememberLog(path);
     RefreshAfterDecode();
     if (infoProblem) {
         // Not a box: the log itself loaded, and the user need not stop for this.
