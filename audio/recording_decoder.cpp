@@ -93,6 +93,9 @@ struct RecordingDecoder::Pipeline {
 };
 
 void RecordingDecoder::Pipeline::PutWorking(std::span<const float> samples) {
+    if (options.observer != nullptr) {
+        options.observer->OnWorkingSamples(samples, WorkingRate);
+    }
     for (const float sample : samples) {
         const std::int64_t index = received++;
         tracker.Put(std::span<const float>(&sample, 1),
@@ -109,6 +112,10 @@ void RecordingDecoder::Pipeline::PutWorking(std::span<const float> samples) {
                             toneKnown = true;
                         }
                         estimates.push_back({represents, toneHz, noisePower});
+                        if (options.observer != nullptr) {
+                            options.observer->OnTone(static_cast<double>(represents) / WorkingRate,
+                                                     toneHz, acquired);
+                        }
                     });
         const std::size_t slot = static_cast<std::size_t>(index) % delay.size();
         if (index >= static_cast<std::int64_t>(delay.size())) {
@@ -186,6 +193,9 @@ void RecordingDecoder::Pipeline::DecodeWindows(bool last) {
 
 void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
     const double unit = *unitSamples;
+    if (options.observer != nullptr) {
+        options.observer->OnSpeed(UnitSamplesOfWpm(1) / unit);
+    }
     const int window = std::max(1, static_cast<int>(std::lround(unit)));
     const int step = std::max(1, static_cast<int>(std::lround(unit / StepsPerUnit)));
     const double gain = NoiseGain(window);

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "decoder_observer.h"
 #include "transcribed_line.h"
 
 #include <functional>
@@ -15,6 +16,8 @@ namespace kelma::audio {
 struct DecoderOptions {
     std::optional<double> toneHz;
     std::optional<double> wpm;
+    /// Told what the decoder hears and estimates; none when nothing watches.
+    DecoderObserver* observer = nullptr;
 };
 
 /// Turns mono samples, fed in blocks of any size as they come (from a file or a sound card),

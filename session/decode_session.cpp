@@ -28,7 +28,69 @@ SessionChange DecodeSession::DecodePaste(std::u16string_view text) {
     DecodeText(m_store, text);
     m_runFile = QStringLiteral("-");
     m_infoNotice.clear();
+    PlaceRecordsInTime();
     return {true, RunNotice(), std::nullopt};
+}
+
+void DecodeSession::PlaceRecordsInTime() {
+    m_recordSeconds.assign(static_cast<std::size_t>(m_store.FrameCount()), std::nullopt);
+    if (m_lineTimes.IsEmpty()) {
+        return;
+    }
+    for (int position = 1; position <= m_store.FrameCount(); ++position) {
+        m_recordSeconds[static_cast<std::size_t>(position - 1)] =
+            m_lineTimes.Seconds(m_store.Origin(position).Line());
+    }
+}
+
+std::optional<double> DecodeSession::RecordSeconds(int position) const {
+    if (position < 1 || position > static_cast<int>(m_recordSeconds.size())) {
+        return std::nullopt;
+    }
+    return m_recordSeconds[static_cast<std::size_t>(position - 1)];
+}
+
+std::unique_ptr<RecordingLoad> DecodeSession::StartRecordingLoad(
+    const QString& path, const audio::DecoderOptions& options) const {
+    auto load = std::make_unique<RecordingLoad>(path, options);
+    load->Job().Start();
+    return load;
+}
+
+void DecodeSession::AdoptRecordingTimes(const RecordingLoad& load) {
+    m_recordingPath = load.Path();
+    m_clockStart.reset();
+    m_lineTimes.Clear();
+    std::int64_t line = 0;
+    for (const audio::TranscribedLine& heard : load.Lines()) {
+        m_lineTimes.Set(++line, heard.startSeconds);
+    }
+}
+
+void DecodeSession::StartListeningTimes(const QDateTime& clockStart) {
+    m_recordingPath.clear();
+    m_clockStart = clockStart;
+    m_lineTimes.Clear();
+}
+
+SessionChange DecodeSession::SaveTranscript(const QString& path, const QString& text) const {
+    SessionChange change;
+    if (!m_recordingPath.isEmpty() && IsSameFile(path, m_recordingPath)) {
+        change.problem =
+            FileProblem{path, Tr("It is the recording the transcript came from, which is kept")};
+        return change;
+    }
+    QString log = text;
+    log.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    log.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (!log.isEmpty() && !log.endsWith(QStringLiteral("\r\n"))) {
+        log += QStringLiteral("\r\n");
+    }
+    change.problem = WriteWholeFile(path, log.toUtf8());
+    if (!change.problem) {
+        change.statusNotice = Tr("Transcript written to %1").arg(QDir::toNativeSeparators(path));
+    }
+    return change;
 }
 
 std::unique_ptr<LogLoad> DecodeSession::StartLogLoad(const QString& path) const {
@@ -50,6 +112,10 @@ SessionChange DecodeSession::AdoptLogLoad(const LogLoad& load) {
     m_store = load.Loaded();
     m_runFile = load.Path();
     m_infoNotice.clear();
+    m_recordingPath.clear();
+    m_lineTimes.Clear();
+    m_clockStart.reset();
+    PlaceRecordsInTime();
     if (const auto& problem = load.InfoProblem()) {
         // Not a box: the log itself loaded, and the user need not stop for this.
         m_infoNotice = Tr("Info file %1 not written: %2")

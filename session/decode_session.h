@@ -5,12 +5,16 @@
 #include "decoder/frame_store.h"
 #include "fileoutput/file_problem.h"
 #include "log_load.h"
+#include "recording_load.h"
+#include "transcript_times.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kelma {
 
@@ -53,14 +57,49 @@ class DecodeSession {
     /// is never written over.
     SessionChange ExportRun(const QString& path) const;
 
+    /// Starts decoding the recording at `path` on another thread. The session changes only
+    /// when the finished load is adopted.
+    std::unique_ptr<RecordingLoad> StartRecordingLoad(const QString& path,
+                                                      const audio::DecoderOptions& options) const;
+
+    /// Takes the times of a finished load's lines, which the paste box is about to hold from
+    /// its first line on, as the times of the frames decoded from it; no clock time.
+    void AdoptRecordingTimes(const RecordingLoad& load);
+
+    /// Listening starts at `clockStart`: times are seconds from then, and the box's earlier
+    /// lines have none.
+    void StartListeningTimes(const QDateTime& clockStart);
+    /// Line `line` of the paste box holds a line heard `seconds` after the start.
+    void SetLineTime(std::int64_t line, double seconds) { m_lineTimes.Set(line, seconds); }
+    /// An edit on line `line` of the paste box changed its number of lines by `delta`.
+    void ShiftLineTimes(std::int64_t line, std::int64_t delta) { m_lineTimes.Shift(line, delta); }
+    /// The box was emptied or replaced: its lines have no time any more.
+    void ClearLineTimes() { m_lineTimes.Clear(); }
+
+    /// When record `position` of the latest run began, in seconds into the pass, for frames
+    /// decoded from a transcript.
+    std::optional<double> RecordSeconds(int position) const;
+    /// The clock time of second 0 while listening; none for a recording.
+    const std::optional<QDateTime>& ClockStart() const { return m_clockStart; }
+
+    /// Writes the paste box's text as a log (UTF-8, CR LF line ends). The recording that
+    /// gave the transcript is never written over.
+    SessionChange SaveTranscript(const QString& path, const QString& text) const;
+
   private:
     /// The status line after a run: how many payloads the store could not keep, then what
     /// went wrong with the files the run wrote.
     QString RunNotice() const;
+    /// Looks up each record's line in the transcript's times.
+    void PlaceRecordsInTime();
 
     FrameStore m_store;
     QString m_runFile = QStringLiteral("-");
-    QString m_infoNotice;  ///< what went wrong with the info file of the run's log
+    QString m_infoNotice;     ///< what went wrong with the info file of the run's log
+    QString m_recordingPath;  ///< the recording the transcript came from, if any
+    TranscriptTimes m_lineTimes;
+    std::optional<QDateTime> m_clockStart;
+    std::vector<std::optional<double>> m_recordSeconds;
 };
 
 }  // namespace kelma

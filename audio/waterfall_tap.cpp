@@ -1,0 +1,112 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "waterfall_tap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <kiss_fftr.h>
+#include <numbers>
+
+namespace kelma::audio {
+
+namespace {
+
+/// Below any level a sound card or a recording gives; keeps the logarithm finite.
+constexpr double FloorPower = 1e-14;
+
+}  // namespace
+
+struct WaterfallTap::Fft {
+    explicit Fft(int size)
+        : config(kiss_fftr_alloc(size, 0, nullptr, nullptr)),
+          tapered(static_cast<std::size_t>(size)),
+          spectrum(static_cast<std::size_t>(size / 2 + 1)) {}
+    ~Fft() { kiss_fftr_free(config); }
+    Fft(const Fft&) = delete;
+    Fft& operator=(const Fft&) = delete;
+
+    kiss_fftr_cfg config;
+    std::vector<float> tapered;
+    std::vector<kiss_fft_cpx> spectrum;
+};
+
+WaterfallTap::WaterfallTap(double rowsPerSecond, Handlers handlers)
+    : m_rowsPerSecond(rowsPerSecond), m_handlers(std::move(handlers)) {}
+
+WaterfallTap::~WaterfallTap() = default;
+
+void WaterfallTap::Start(int sampleRate) {
+    m_sampleRate = sampleRate;
+    m_hop = std::max(1, static_cast<int>(std::lround(sampleRate / m_rowsPerSecond)));
+    m_binHz = static_cast<double>(sampleRate) / FftSize;
+    m_fft = std::make_unique<Fft>(FftSize);
+    m_taper.resize(FftSize);
+    for (int index = 0; index < FftSize; ++index) {
+        m_taper[static_cast<std::size_t>(index)] =
+            static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * index / FftSize));
+    }
+    m_window.assign(FftSize, 0.0F);
+}
+
+void WaterfallTap::OnWorkingSamples(std::span<const float> samples, int sampleRate) {
+    if (m_sampleRate != sampleRate) {
+        Start(sampleRate);
+    }
+    for (const float sample : samples) {
+        // The window slides: the newest FftSize samples, oldest first.
+        m_window[m_fill % FftSize] = sample;
+        ++m_fill;
+        ++m_received;
+        m_peak = std::max(m_peak, std::abs(sample));
+        if (++m_sinceRow >= static_cast<std::size_t>(m_hop)) {
+            m_sinceRow = 0;
+            EmitRow();
+        }
+    }
+}
+
+void WaterfallTap::EmitRow() {
+    const std::size_t oldest = m_fill % FftSize;
+    for (std::size_t index = 0; index < FftSize; ++index) {
+        m_fft->tapered[index] = m_window[(oldest + index) % FftSize] * m_taper[index];
+    }
+    kiss_fftr(m_fft->config, m_fft->tapered.data(), m_fft->spectrum.data());
+    const std::vector<kiss_fft_cpx>& spectrum = m_fft->spectrum;
+    SpectrumRow row;
+    row.seconds = (static_cast<double>(m_received) - FftSize / 2.0) / m_sampleRate;
+    row.peakLevel = std::min(1.0F, m_peak);
+    m_peak = 0;
+    const auto bins = static_cast<std::size_t>(std::min<double>(FftSize / 2, TopHz / m_binHz));
+    row.levelDb.resize(bins);
+    // Scaled so that a full-scale sine in the middle of a bin shows near 0 dB.
+    const double scale = 16.0 / (static_cast<double>(FftSize) * FftSize);
+    for (std::size_t bin = 0; bin < bins; ++bin) {
+        const double power = (static_cast<double>(spectrum[bin].r) * spectrum[bin].r +
+                              static_cast<double>(spectrum[bin].i) * spectrum[bin].i) *
+                             scale;
+        row.levelDb[bin] = static_cast<float>(10 * std::log10(power + FloorPower));
+    }
+    if (m_handlers.onRow) {
+        m_handlers.onRow(row);
+    }
+}
+
+void WaterfallTap::OnTone(double seconds, double toneHz, bool acquired) {
+    // The decoder reports every few milliseconds; one point a row is all a display shows.
+    if (m_rowsPerSecond > 0 && m_lastToneSeconds >= 0 &&
+        seconds - m_lastToneSeconds < 1 / m_rowsPerSecond) {
+        return;
+    }
+    m_lastToneSeconds = seconds;
+    if (m_handlers.onTone) {
+        m_handlers.onTone({seconds, toneHz, acquired});
+    }
+}
+
+void WaterfallTap::OnSpeed(double wpm) {
+    if (m_handlers.onSpeed) {
+        m_handlers.onSpeed(wpm);
+    }
+}
+
+}  // namespace kelma::audio

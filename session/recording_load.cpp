@@ -1,0 +1,65 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "recording_load.h"
+
+#include "audio/recording_file.h"
+#include "audio/waterfall_tap.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace kelma {
+
+namespace {
+
+/// Thrown out of the decoder's progress report when the user cancels: the decoder reads the
+/// file in one call, and this is the way out of it between two blocks.
+struct DecodeCancelled {};
+
+constexpr std::uint64_t ProgressSteps = 1'000'000;
+
+}  // namespace
+
+RecordingLoad::RecordingLoad(QString path, const audio::DecoderOptions& options)
+    : m_path(std::move(path)),
+      m_options(options),
+      m_job([this](JobControl& control) { Decode(control); }) {}
+
+void RecordingLoad::Decode(JobControl& control) {
+    audio::WaterfallTap tap(
+        PassPicture::RowsPerSecond,
+        {[this](const audio::SpectrumRow& row) { m_picture.AddRow(row); },
+         [this](const audio::TonePoint& point) { m_picture.track.push_back(point); },
+         [this](double wpm) { m_picture.wpm = wpm; }});
+    audio::DecoderOptions options = m_options;
+    options.observer = &tap;
+    try {
+        const audio::RecordingResult result = audio::DecodeRecordingFile(
+            QFile::encodeName(m_path).toStdString(), options,
+            [this](const audio::TranscribedLine& line) { m_lines.push_back(line); },
+            [&control](double share) {
+                control.ReportProgress(static_cast<std::uint64_t>(share * ProgressSteps),
+                                       ProgressSteps);
+                if (control.IsCancelled()) {
+                    throw DecodeCancelled{};
+                }
+            });
+        if (!result.error.empty()) {
+            m_problem = FileProblem{m_path, QString::fromStdString(result.error)};
+        }
+        m_picture.binHz = tap.BinHz();
+    } catch (const DecodeCancelled&) {
+        m_lines.clear();
+    }
+}
+
+QString TranscriptText(const std::vector<audio::TranscribedLine>& lines) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(lines.size()));
+    for (const audio::TranscribedLine& line : lines) {
+        texts.append(QString::fromStdString(line.text));
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+}  // namespace kelma
