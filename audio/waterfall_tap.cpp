@@ -75,6 +75,7 @@ void WaterfallTap::EmitRow() {
     SpectrumRow row;
     row.seconds = (static_cast<double>(m_received) - FftSize / 2.0) / m_sampleRate;
     row.peakLevel = std::min(1.0F, m_peak);
+    row.binHz = m_binHz;
     m_peak = 0;
     const auto bins = static_cast<std::size_t>(std::min<double>(FftSize / 2, TopHz / m_binHz));
     row.levelDb.resize(bins);

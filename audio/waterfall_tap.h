@@ -14,8 +14,9 @@ namespace kelma::audio {
 /// One line of a waterfall: the level of each frequency bin over a short stretch of time.
 struct SpectrumRow {
     double seconds = 0;          ///< the middle of the stretch, from the start of the input
-    std::vector<float> levelDb;  ///< bin k covers k × `WaterfallTap::BinHz` Hz
-    float peakLevel = 0;         ///< the largest sample magnitude of the stretch, 0 to 1
+    std::vector<float> levelDb;  ///< bin k is centred on k × `binHz` Hz
+    double binHz = 0;
+    float peakLevel = 0;  ///< the largest sample magnitude of the stretch, 0 to 1
 };
 
 /// A point of the tone the decoder followed.

@@ -32,15 +32,15 @@ SessionChange DecodeSession::DecodePaste(std::u16string_view text) {
     return {true, RunNotice(), std::nullopt};
 }
 
-void DecodeSession::PlaceRecordsInTime() {
+SessionChange DecodeSession::PlaceRecordsInTime() {
     m_recordSeconds.assign(static_cast<std::size_t>(m_store.FrameCount()), std::nullopt);
-    if (m_lineTimes.IsEmpty()) {
-        return;
+    if (!m_lineTimes.IsEmpty()) {
+        for (int position = 1; position <= m_store.FrameCount(); ++position) {
+            m_recordSeconds[static_cast<std::size_t>(position - 1)] =
+                m_lineTimes.Seconds(m_store.Origin(position).Line());
+        }
     }
-    for (int position = 1; position <= m_store.FrameCount(); ++position) {
-        m_recordSeconds[static_cast<std::size_t>(position - 1)] =
-            m_lineTimes.Seconds(m_store.Origin(position).Line());
-    }
+    return {true, std::nullopt, std::nullopt};
 }
 
 std::optional<double> DecodeSession::RecordSeconds(int position) const {

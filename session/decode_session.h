@@ -76,6 +76,9 @@ class DecodeSession {
     /// The box was emptied or replaced: its lines have no time any more.
     void ClearLineTimes() { m_lineTimes.Clear(); }
 
+    /// Looks up each record's line in the transcript's times again, after they changed.
+    SessionChange PlaceRecordsInTime();
+
     /// When record `position` of the latest run began, in seconds into the pass, for frames
     /// decoded from a transcript.
     std::optional<double> RecordSeconds(int position) const;
@@ -90,8 +93,6 @@ class DecodeSession {
     /// The status line after a run: how many payloads the store could not keep, then what
     /// went wrong with the files the run wrote.
     QString RunNotice() const;
-    /// Looks up each record's line in the transcript's times.
-    void PlaceRecordsInTime();
 
     FrameStore m_store;
     QString m_runFile = QStringLiteral("-");

@@ -6,12 +6,14 @@
 #include "fileoutput/whole_file_writer.h"
 #include "frame_readout.h"
 
+#include <QActionGroup>
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDateTimeAxis>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -80,6 +82,9 @@ ItemChartView::ItemChartView(QWidget* parent)
       m_series(new QLineSeries(m_chart)),
       m_xAxis(new QValueAxis(m_chart)),
       m_yAxis(new QValueAxis(m_chart)),
+      m_secondsAxis(new QValueAxis(this)),
+      m_clockAxis(new QDateTimeAxis(this)),
+      m_shownXAxis(m_xAxis),
       m_statistics(new QLabel(m_view)) {
     m_series->setPointsVisible(true);
     m_series->setMarkerSize(6);
@@ -103,6 +108,18 @@ ItemChartView::ItemChartView(QWidget* parent)
     KeepLightFace(m_yAxis);
     m_xAxis->hide();
     m_yAxis->hide();
+    // Time runs along the bottom instead of the frame numbers when the user asks for it.
+    m_secondsAxis->setLabelFormat(QStringLiteral("%.0f"));
+    m_secondsAxis->setTitleText(tr("seconds into the pass"));
+    m_clockAxis->setFormat(QStringLiteral("HH:mm:ss"));
+    // They join the chart only while shown, in place of the frame axis.
+    for (QAbstractAxis* axis :
+         {static_cast<QAbstractAxis*>(m_secondsAxis), static_cast<QAbstractAxis*>(m_clockAxis)}) {
+        axis->setLabelsColor(ChartInk);
+        axis->setLinePenColor(ChartInk);
+        axis->setGridLineColor(GridLine);
+        axis->setTitleBrush(ChartInk);
+    }
 
     m_view->setChart(m_chart);
     // The window opens files dropped anywhere on it; the plot would take and ignore them.
@@ -207,7 +224,106 @@ void ItemChartView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(tr("Save Chart as Image…"), this, &ItemChartView::SaveImageCommand);
     menu.addAction(tr("Copy Chart"), this, &ItemChartView::CopyToClipboard);
+    menu.addSeparator();
+    auto* axes = new QActionGroup(&menu);
+    QAction* frames =
+        menu.addAction(tr("Against Frame Number"), this, [this] { SetAxis(Axis::FrameNumber); });
+    frames->setObjectName(QStringLiteral("ChartAgainstFrames"));
+    QAction* time = menu.addAction(m_clockStart ? tr("Against Clock Time") : tr("Against Time"),
+                                   this, [this] { SetAxis(Axis::Time); });
+    time->setObjectName(QStringLiteral("ChartAgainstTime"));
+    for (QAction* action : {frames, time}) {
+        action->setCheckable(true);
+        axes->addAction(action);
+    }
+    // Only frames from a recording or from listening have a time.
+    time->setEnabled(CanShowTime());
+    (TimeShown() ? time : frames)->setChecked(true);
     menu.exec(event->globalPos());
+}
+
+void ItemChartView::SetTimes(const QList<std::optional<double>>& seconds,
+                             const std::optional<QDateTime>& clockStart) {
+    if (seconds == m_seconds && clockStart == m_clockStart) {
+        return;
+    }
+    m_seconds = seconds;
+    m_clockStart = clockStart;
+    m_hoverText.clear();
+    Replot();
+}
+
+void ItemChartView::SetAxis(Axis axis) {
+    if (axis != m_axis) {
+        m_axis = axis;
+        Replot();
+    }
+}
+
+bool ItemChartView::CanShowTime() const {
+    return !m_points.isEmpty() && m_seconds.size() == m_points.size() &&
+           std::all_of(m_seconds.begin(), m_seconds.end(),
+                       [](const std::optional<double>& time) { return time.has_value(); });
+}
+
+double ItemChartView::XOf(qsizetype index) const {
+    if (!TimeShown()) {
+        return static_cast<double>(index + 1);
+    }
+    const double seconds = *m_seconds[index];
+    if (m_clockStart) {
+        return static_cast<double>(m_clockStart->toMSecsSinceEpoch()) + seconds * 1000;
+    }
+    return seconds;
+}
+
+QList<QPointF> ItemChartView::PlottedPoints() const {
+    return m_series->points();
+}
+
+void ItemChartView::UseXAxis(QAbstractAxis* axis) {
+    if (axis != m_shownXAxis) {
+        m_series->detachAxis(m_shownXAxis);
+        m_chart->removeAxis(m_shownXAxis);
+        // The chart gives a removed axis back without a parent.
+        m_shownXAxis->setParent(this);
+        m_chart->addAxis(axis, Qt::AlignBottom);
+        m_series->attachAxis(axis);
+        m_shownXAxis = axis;
+    }
+    axis->setVisible(!m_points.isEmpty());
+}
+
+void ItemChartView::Replot() {
+    QList<QPointF> xy;
+    xy.reserve(m_points.size());
+    for (qsizetype i = 0; i < m_points.size(); ++i) {
+        xy.append({XOf(i), m_points[i].value});
+    }
+    m_series->replace(xy);
+    const auto count = m_points.size();
+    if (!TimeShown()) {
+        UseXAxis(m_xAxis);
+        // Half a frame either side keeps the first and last markers clear of the plot's edge.
+        m_xAxis->setRange(0.5, static_cast<double>(count) + 0.5);
+        m_xAxis->setTickInterval(FrameTickInterval(count));
+        return;
+    }
+    const double first = XOf(0);
+    const double last = XOf(count - 1);
+    // A twentieth of the span either side, and some room for a single frame.
+    const double pad = std::max((last - first) / 20, m_clockStart ? 5000.0 : 5.0);
+    if (m_clockStart) {
+        UseXAxis(m_clockAxis);
+        m_clockAxis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(first - pad)),
+                              QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(last + pad)));
+        m_clockAxis->setTickCount(6);
+        return;
+    }
+    UseXAxis(m_secondsAxis);
+    const AxisRange range = NiceAxisRange(std::max(0.0, first - pad), last + pad);
+    m_secondsAxis->setRange(range.min, range.max);
+    m_secondsAxis->setTickCount(range.tickCount);
 }
 
 void ItemChartView::SaveImageCommand() {
@@ -249,24 +365,19 @@ void ItemChartView::SetPoints(const QList<ChartPoint>& points, const QString& un
     m_unit = unit;
     m_wholeNumbers = wholeNumbers;
     m_hoverText.clear();
-    QList<QPointF> xy;
-    xy.reserve(points.size());
     double low = 0;
     double high = 0;
     for (qsizetype i = 0; i < points.size(); ++i) {
         const double value = points[i].value;
-        xy.append({static_cast<double>(i + 1), value});
         low = i == 0 ? value : std::min(low, value);
         high = i == 0 ? value : std::max(high, value);
     }
-    m_series->replace(xy);
-
     SetValueAxis(low, high, wholeNumbers);
-    const auto count = points.size();
-    // Half a frame either side keeps the first and last markers clear of the plot's edge.
-    m_xAxis->setRange(0.5, static_cast<double>(count) + 0.5);
-    m_xAxis->setTickInterval(FrameTickInterval(count));
-    m_xAxis->setVisible(!points.isEmpty());
+    // The times that went with the earlier points are not these points' times.
+    if (m_seconds.size() != points.size()) {
+        m_seconds.clear();
+    }
+    Replot();
     m_yAxis->setVisible(!points.isEmpty());
 }
 
@@ -300,15 +411,34 @@ void ItemChartView::OnHovered(const QPointF& point, bool entered) {
         return;
     }
     // The series reports the spot on its line; the nearest frame is the point meant.
-    const auto index = std::clamp<qsizetype>(std::lround(point.x()) - 1, 0, m_points.size() - 1);
-    const ChartPoint& nearest = m_points[index];
+    qsizetype index = 0;
+    for (qsizetype i = 1; i < m_points.size(); ++i) {
+        if (std::abs(XOf(i) - point.x()) < std::abs(XOf(index) - point.x())) {
+            index = i;
+        }
+    }
+    m_hoverText = HoverText(index);
+    QToolTip::showText(QCursor::pos(), m_hoverText, this);
+}
+
+QString ItemChartView::HoverText(qsizetype index) const {
+    const ChartPoint& point = m_points[index];
     // Rounded as the readout rounds, so both show the same value for one point.
-    QString value = FormatTwoDecimals(nearest.value, QLocale());
+    QString value = FormatTwoDecimals(point.value, QLocale());
     if (!m_unit.isEmpty()) {
         value += QLatin1Char(' ') + m_unit;
     }
-    m_hoverText = tr("Frame %1: %2").arg(nearest.label, value);
-    QToolTip::showText(QCursor::pos(), m_hoverText, this);
+    if (index >= m_seconds.size() || !m_seconds[index]) {
+        return tr("Frame %1: %2").arg(point.label, value);
+    }
+    // Both ways of placing the frame, whichever the axis shows.
+    const double seconds = *m_seconds[index];
+    const QString when =
+        m_clockStart
+            ? QLocale().toString(m_clockStart->addMSecs(std::llround(seconds * 1000)).time(),
+                                 QStringLiteral("HH:mm:ss"))
+            : tr("%1 s").arg(FormatTwoDecimals(seconds, QLocale()));
+    return tr("Frame %1 at %2: %3").arg(point.label, when, value);
 }
 
 bool ItemChartView::event(QEvent* event) {

@@ -4,6 +4,7 @@
 
 #include "item_chart.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -12,8 +13,10 @@
 
 // The only file that knows Qt Charts: the module is deprecated from Qt 6.10 and a move to
 // its successor should touch this file and its header alone.
+class QAbstractAxis;
 class QChart;
 class QChartView;
+class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
 class QPainter;
@@ -54,6 +57,23 @@ class ItemChartView : public QWidget {
     /// The points shown, in order, as the tests and accessibility tools read them.
     QList<ChartPoint> Points() const { return m_points; }
 
+    /// When each point's frame began, in seconds into the pass (for frames from a recording
+    /// or from listening; none for text), and the clock time of second 0 while listening.
+    /// Goes with the points of the latest `SetPoints`.
+    void SetTimes(const QList<std::optional<double>>& seconds,
+                  const std::optional<QDateTime>& clockStart);
+
+    /// What the horizontal axis counts: frame numbers (the default), or time where every
+    /// point has one. The context menu switches.
+    enum class Axis { FrameNumber, Time };
+    void SetAxis(Axis axis);
+    Axis ShownAxis() const { return m_axis; }
+    bool CanShowTime() const;
+    /// Where the points are drawn, as the series holds them.
+    QList<QPointF> PlottedPoints() const;
+    /// What hovering point `index` (0-based) tells.
+    QString HoverText(qsizetype index) const;
+
   protected:
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -61,6 +81,11 @@ class ItemChartView : public QWidget {
 
   private:
     void OnHovered(const QPointF& point, bool entered);
+    void Replot();
+    bool TimeShown() const { return m_axis == Axis::Time && CanShowTime(); }
+    /// The x of point `index` on the axis shown.
+    double XOf(qsizetype index) const;
+    void UseXAxis(QAbstractAxis* axis);
     void PlaceStatistics();
     void SetValueAxis(double low, double high, bool wholeNumbers);
     /// The picture a save writes: the caption above the chart as the window shows it.
@@ -73,11 +98,17 @@ class ItemChartView : public QWidget {
     QLineSeries* m_series;
     QValueAxis* m_xAxis;
     QValueAxis* m_yAxis;
+    QValueAxis* m_secondsAxis;
+    QDateTimeAxis* m_clockAxis;
+    QAbstractAxis* m_shownXAxis;
     QLabel* m_statistics;
     QList<ChartPoint> m_points;
     QString m_unit;
     bool m_wholeNumbers = false;
     QString m_caption;
+    QList<std::optional<double>> m_seconds;
+    std::optional<QDateTime> m_clockStart;
+    Axis m_axis = Axis::FrameNumber;
     /// What the pointer's point tells, while the pointer is on one.
     QString m_hoverText;
 };

@@ -3,6 +3,9 @@
 #include "main_window.h"
 
 #include "about_window.h"
+#include "audio/recording_file.h"
+#include "audio_choices.h"
+#include "audio_window.h"
 #include "font_fitting.h"
 #include "form_design.h"
 #include "frame_stepping.h"
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -35,6 +39,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTextDocument>
 
 namespace kelma::ui {
 
@@ -67,9 +72,11 @@ QString ChooseLogWithDialog(QWidget* parent) {
     // each pattern from the last parentheses of its description.
     const QString logFiles = QStringLiteral("Log Files (Text Files (*.txt)");
     QString chosenFilter = logFiles;
-    return QFileDialog::getOpenFileName(parent, MainWindow::tr("Open"), LastLogFolder(),
-                                        logFiles + QStringLiteral(";;All Files (*.*)"),
-                                        &chosenFilter);
+    return QFileDialog::getOpenFileName(
+        parent, MainWindow::tr("Open"), LastLogFolder(),
+        logFiles +
+            QStringLiteral(";;All Files (*.*);;Recordings (*.wav *.flac *.ogg *.opus *.mp3)"),
+        &chosenFilter);
 }
 
 QString ChooseExportWithDialog(QWidget* parent) {
@@ -96,6 +103,8 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       m_chooseLogPath(ChooseLogWithDialog),
       m_chooseExportPath(ChooseExportWithDialog),
+      m_chooseTranscriptPath(ChooseTranscriptWithDialog),
+      m_chooseInput(ChooseInputWithDialog),
       m_progressDelay(ProgressDelay) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("KELMA-4 CW Beacon Telemetry Decoder  [QZ2LM]"));
@@ -132,8 +141,9 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // The About window has no parent to take it along.
+    // The About and Audio windows have no parent to take them along.
     delete m_about;
+    delete m_audio;
 }
 
 void MainWindow::CreatePasteArea(QWidget* client) {
@@ -150,6 +160,9 @@ void MainWindow::CreatePasteArea(QWidget* client) {
     monospace.setPointSize(9);
     m_pasteBox->setFont(monospace);
     SetReadableBackground(m_pasteBox, QPalette::Base, PasteBoxBackground);
+    // Before the change handling below: a transcript's line times follow lines that move.
+    connect(m_pasteBox->document(), &QTextDocument::contentsChange, this,
+            &MainWindow::OnLinesCountChanged);
     connect(m_pasteBox, &ChangeFilteredTextEdit::textReallyChanged, this,
             &MainWindow::OnPasteTextChanged);
 
@@ -264,6 +277,10 @@ void MainWindow::CreateMenus() {
     auto* recentLogs = new RecentLogsMenu(fileMenu);
     fileMenu->addMenu(recentLogs);
     connect(recentLogs, &RecentLogsMenu::logChosen, this, &MainWindow::OpenLogPath);
+    m_saveTranscriptAction = fileMenu->addAction(tr("&Save Transcript…"));
+    m_saveTranscriptAction->setObjectName(QStringLiteral("MenuFileSaveTranscript"));
+    m_saveTranscriptAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(m_saveTranscriptAction, &QAction::triggered, this, &MainWindow::SaveTranscriptCommand);
     m_exportAction = fileMenu->addAction(tr("&Export CSV…"));
     m_exportAction->setObjectName(QStringLiteral("MenuFileExport"));
     m_exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -274,6 +291,7 @@ void MainWindow::CreateMenus() {
     m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
 
+    CreateAudioMenu();
     m_infoAction = menuBar()->addAction(QStringLiteral("&Info"));
     m_infoAction->setObjectName(QStringLiteral("MnuInfo"));
     connect(m_infoAction, &QAction::triggered, this, &MainWindow::ShowAboutWindow);
@@ -298,7 +316,13 @@ void MainWindow::OpenLogCommand() {
 void MainWindow::OpenLogPath(const QString& path) {
     const QString shownName = m_fileName->text();
     m_fileName->setText(path);
-    if (!path.isEmpty() && !LoadLogFile(path)) {
+    if (path.isEmpty()) {
+        return;
+    }
+    // Decided by the content, as the batch decoder does: a recording may have any name.
+    const bool recording =
+        audio::ProbeFile(QFile::encodeName(path).toStdString()) == audio::FileKind::Recording;
+    if (!(recording ? LoadRecordingFile(path) : LoadLogFile(path))) {
         // The frames are still those of the name shown before.
         m_fileName->setText(shownName);
     }
@@ -360,9 +384,11 @@ bool MainWindow::LoadLogFile(const QString& path) {
                             .arg(QDir::toNativeSeparators(logProblem->path), logProblem->reason));
         return false;
     }
+    RememberLog(path);
+    AbandonListening();
     // Emptying the box runs a paste decode run of its own when it held text.
     m_pasteBox->setPlainText(QString());
-    RememberLog(path);
+    m_recordingShown.clear();
     ShowChange(m_session.AdoptLogLoad(*load));
     return true;
 }
@@ -443,6 +469,7 @@ void MainWindow::ApplyChart(const ItemChart& chart) {
     if (chart.points) {
         m_chart->SetPoints(*chart.points, chart.unit, chart.wholeNumbers);
         m_chart->SetStatistics(StatisticsText(*chart.points, chart.unit, QLocale(), chart.hasMean));
+        ApplyRecordTimes();
     }
 }
 

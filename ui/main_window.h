@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "audio/transcribed_line.h"
 #include "decoder/frame_store.h"
 #include "frame_readout.h"
 #include "item_chart.h"
 #include "session/decode_session.h"
 
+#include <QAudioDevice>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -26,10 +28,12 @@ class QPushButton;
 namespace kelma::ui {
 
 class AboutWindow;
+class AudioWindow;
 class ChangeFilteredTextEdit;
 class FrameScrollBar;
 class ItemChartView;
 class OptionButton;
+class SoundInput;
 
 /// The main window: paste box, readout of one frame, item selection, history chart and frame
 /// scroll bar. Every control carries its design name as objectName, so tests and automation
@@ -40,6 +44,8 @@ class MainWindow : public QMainWindow {
   public:
     /// Asks the user for a file to open or write; an empty path means the user cancelled.
     using PathChooser = std::function<QString(QWidget* parent)>;
+    /// Asks the user for the sound card input to listen to; none when the user cancelled.
+    using InputChooser = std::function<std::optional<QAudioDevice>(QWidget* parent)>;
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -48,6 +54,10 @@ class MainWindow : public QMainWindow {
     /// automation need none.
     void SetLogPathChooser(PathChooser chooser) { m_chooseLogPath = std::move(chooser); }
     void SetExportPathChooser(PathChooser chooser) { m_chooseExportPath = std::move(chooser); }
+    void SetTranscriptPathChooser(PathChooser chooser) {
+        m_chooseTranscriptPath = std::move(chooser);
+    }
+    void SetInputChooser(InputChooser chooser) { m_chooseInput = std::move(chooser); }
 
     /// File > Open: asks for a log, shows its path and loads it.
     void OpenLogCommand();
@@ -65,10 +75,36 @@ class MainWindow : public QMainWindow {
     /// change nothing; both return false.
     bool LoadLogFile(const QString& path);
 
+    /// Decodes the recording at `path` into the paste box, which then holds its transcript,
+    /// and shows what was heard in the Audio window. No file is written beside it. The same
+    /// progress and Cancel as for a log; a recording that cannot be read is reported, and it
+    /// and a cancelled decode change nothing; both return false.
+    bool LoadRecordingFile(const QString& path);
+
+    /// File > Save Transcript: writes the paste box as a log.
+    void SaveTranscriptCommand();
+
+    /// Audio > Listen: asks for an input and decodes it as it comes, each line heard
+    /// appended to the paste box.
+    void ListenCommand();
+    /// Starts listening to `device`; false, with a message, when it cannot be opened.
+    bool StartListening(const QAudioDevice& device);
+    /// Audio > Stop: ends the listening; the lines the decoder still holds follow.
+    void StopListening();
+    bool IsListening() const;
+
+    /// Shows the Audio window, made at its first showing.
+    void ShowAudioWindow();
+
     /// How long a log is read before its progress is shown; tests shorten it.
     void SetProgressDelay(std::chrono::milliseconds delay) { m_progressDelay = delay; }
 
     const FrameStore& Store() const { return m_session.Store(); }
+    const DecodeSession& Session() const { return m_session; }
+
+  signals:
+    /// A listening has ended and every line it heard is in the paste box.
+    void listeningEnded();
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -99,8 +135,18 @@ class MainWindow : public QMainWindow {
     void ShowCounter(int position);
     void ApplyReadout(const std::optional<FrameReadout>& readout);
     void ApplyChart(const ItemChart& chart);
+    /// Where each frame of the run lies in time, for the chart.
+    void ApplyRecordTimes();
     void ShowAboutWindow();
     void ShowFileProblem(const char* objectName, const QString& title, const QString& text);
+    void CreateAudioMenu();
+    AudioWindow& AudioWindowInstance();
+    void AppendHeardLine(const audio::TranscribedLine& line);
+    void OnListeningStopped();
+    /// Ends the listening at once, for a file that takes the box's place: lines still held
+    /// are dropped.
+    void AbandonListening();
+    void OnLinesCountChanged(int position, int removed, int added);
 
     ItemRow& Row(int item) { return m_rows[static_cast<std::size_t>(item - 1)]; }
 
@@ -117,10 +163,20 @@ class MainWindow : public QMainWindow {
     QAction* m_exportAction = nullptr;
     QAction* m_exitAction = nullptr;
     QAction* m_infoAction = nullptr;
+    QAction* m_saveTranscriptAction = nullptr;
+    QAction* m_listenAction = nullptr;
+    QAction* m_stopAction = nullptr;
     PathChooser m_chooseLogPath;
     PathChooser m_chooseExportPath;
+    PathChooser m_chooseTranscriptPath;
+    InputChooser m_chooseInput;
     std::chrono::milliseconds m_progressDelay;
     QPointer<AboutWindow> m_about;
+    QPointer<AudioWindow> m_audio;
+    SoundInput* m_input = nullptr;
+    QString m_recordingShown;   ///< the recording whose transcript the box holds
+    int m_lineCount = 1;        ///< the paste box's lines before its latest edit
+    qsizetype m_boxLength = 0;  ///< and its characters
 };
 
 }  // namespace kelma::ui

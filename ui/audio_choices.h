@@ -1,0 +1,22 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include <QAudioDevice>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace kelma::ui {
+
+/// The file dialog of File > Save Transcript; empty when the user cancelled.
+QString ChooseTranscriptWithDialog(QWidget* parent);
+
+/// The dialog of Audio > Listen: the sound card inputs Qt Multimedia lists, the system's
+/// default chosen at first (objectName "ListenDialog", its list "InputDevice"). None when
+/// the user cancelled or no input exists.
+std::optional<QAudioDevice> ChooseInputWithDialog(QWidget* parent);
+
+}  // namespace kelma::ui

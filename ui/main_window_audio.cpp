@@ -1,0 +1,232 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+
+// The main window's part in recordings and listening: File > Open of a recording, File >
+// Save Transcript, the Audio menu and the lines heard arriving in the paste box.
+
+#include "audio_window.h"
+#include "item_chart_view.h"
+#include "job_progress.h"
+#include "main_window.h"
+#include "recent_logs.h"
+#include "sound_input.h"
+#include "toolkit/busy_pointer.h"
+#include "toolkit/change_filtered_text_edit.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace kelma::ui {
+
+void MainWindow::CreateAudioMenu() {
+    QMenu* menu = menuBar()->addMenu(tr("&Audio"));
+    menu->setObjectName(QStringLiteral("MnuAudio"));
+    m_listenAction = menu->addAction(tr("&Listen…"));
+    m_listenAction->setObjectName(QStringLiteral("MenuAudioListen"));
+    connect(m_listenAction, &QAction::triggered, this, &MainWindow::ListenCommand);
+    m_stopAction = menu->addAction(tr("&Stop"));
+    m_stopAction->setObjectName(QStringLiteral("MenuAudioStop"));
+    m_stopAction->setEnabled(false);
+    connect(m_stopAction, &QAction::triggered, this, &MainWindow::StopListening);
+    QAction* window = menu->addAction(tr("Audio &Window"));
+    window->setObjectName(QStringLiteral("MenuAudioWindow"));
+    connect(window, &QAction::triggered, this, &MainWindow::ShowAudioWindow);
+}
+
+AudioWindow& MainWindow::AudioWindowInstance() {
+    if (m_audio == nullptr) {
+        // Kept when closed: its pins and picture are there when it is shown again.
+        m_audio = new AudioWindow(this);
+        connect(m_audio, &AudioWindow::optionsChanged, this, [this] {
+            if (m_input != nullptr) {
+                m_input->SetOptions(m_audio->Options());
+            }
+        });
+        connect(m_audio, &AudioWindow::decodeAgainRequested, this, [this] {
+            if (!m_recordingShown.isEmpty()) {
+                OpenLogPath(m_recordingShown);
+            }
+        });
+    }
+    return *m_audio;
+}
+
+void MainWindow::ShowAudioWindow() {
+    AudioWindow& window = AudioWindowInstance();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+bool MainWindow::LoadRecordingFile(const QString& path) {
+    const audio::DecoderOptions options =
+        m_audio != nullptr ? m_audio->Options() : audio::DecoderOptions{};
+    const std::unique_ptr<RecordingLoad> load = m_session.StartRecordingLoad(path, options);
+    {
+        const BusyPointer busy(this);
+        if (!WaitForJob(this, load->Job(), tr("Decoding %1").arg(QDir::toNativeSeparators(path)),
+                        m_progressDelay)) {
+            return false;
+        }
+    }
+    if (const auto& problem = load->Problem()) {
+        ShowFileProblem("RecordingProblem", tr("Open"),
+                        tr("The recording %1 could not be read:\n%2")
+                            .arg(QDir::toNativeSeparators(problem->path), problem->reason));
+        return false;
+    }
+    AbandonListening();
+    // The paste path decodes the transcript, so a character the user corrects counts.
+    m_pasteBox->setPlainText(TranscriptText(load->Lines()));
+    m_session.AdoptRecordingTimes(*load);
+    ShowChange(m_session.PlaceRecordsInTime());
+    m_recordingShown = path;
+    RememberLog(path);
+    AudioWindowInstance().ShowRecording(QDir::toNativeSeparators(path), load->Picture());
+    statusBar()->showMessage(
+        tr("%n line(s) heard in %1", nullptr, static_cast<int>(load->Lines().size()))
+            .arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+void MainWindow::SaveTranscriptCommand() {
+    const QString path = m_chooseTranscriptPath(this);
+    if (path.isEmpty()) {
+        return;
+    }
+    const SessionChange change = m_session.SaveTranscript(path, m_pasteBox->TextWithCrLf());
+    if (change.problem) {
+        ShowFileProblem(
+            "TranscriptProblem", tr("Save Transcript"),
+            tr("The transcript could not be written to %1:\n%2")
+                .arg(QDir::toNativeSeparators(change.problem->path), change.problem->reason));
+        return;
+    }
+    ShowChange(change);
+}
+
+void MainWindow::ListenCommand() {
+    if (const std::optional<QAudioDevice> device = m_chooseInput(this)) {
+        StartListening(*device);
+    }
+}
+
+bool MainWindow::StartListening(const QAudioDevice& device) {
+    StopListening();
+    AudioWindow& window = AudioWindowInstance();
+    auto* input = new SoundInput(this);
+    connect(input, &SoundInput::lineHeard, this, &MainWindow::AppendHeardLine);
+    connect(input, &SoundInput::rowHeard, &window, &AudioWindow::AddRow);
+    connect(input, &SoundInput::toneHeard, &window, &AudioWindow::AddTone);
+    connect(input, &SoundInput::speedHeard, &window, &AudioWindow::SetSpeed);
+    connect(input, &SoundInput::failed, this, [this](const QString& reason) {
+        ShowFileProblem("ListenProblem", tr("Listen"), reason);
+    });
+    connect(input, &SoundInput::stopped, this, &MainWindow::OnListeningStopped);
+    connect(input, &SoundInput::stopped, input, &QObject::deleteLater);
+    if (const std::optional<QString> problem = input->Start(device, window.Options())) {
+        delete input;
+        ShowFileProblem("ListenProblem", tr("Listen"), *problem);
+        return false;
+    }
+    m_input = input;
+    m_recordingShown.clear();
+    m_session.StartListeningTimes(QDateTime::currentDateTime());
+    m_stopAction->setEnabled(true);
+    window.StartListening(device.description());
+    ShowAudioWindow();
+    statusBar()->showMessage(tr("Listening to %1").arg(device.description()));
+    return true;
+}
+
+void MainWindow::StopListening() {
+    if (m_input == nullptr) {
+        return;
+    }
+    // It ends itself once the decoder has read out what it still holds.
+    m_input->Stop();
+    m_input = nullptr;
+    m_stopAction->setEnabled(false);
+    if (m_audio != nullptr) {
+        m_audio->StopListening();
+    }
+}
+
+bool MainWindow::IsListening() const {
+    return m_input != nullptr;
+}
+
+void MainWindow::AbandonListening() {
+    if (m_input == nullptr) {
+        return;
+    }
+    delete m_input;
+    m_input = nullptr;
+    m_stopAction->setEnabled(false);
+    if (m_audio != nullptr) {
+        m_audio->StopListening();
+    }
+}
+
+void MainWindow::OnListeningStopped() {
+    statusBar()->showMessage(tr("Listening stopped"));
+    emit listeningEnded();
+}
+
+void MainWindow::AppendHeardLine(const audio::TranscribedLine& line) {
+    QTextDocument* document = m_pasteBox->document();
+    // The user may be typing: the line goes after everything, on a line of its own, and the
+    // user's cursor stays where it was, so nothing typed is split or moved.
+    QTextCursor userCursor = m_pasteBox->textCursor();
+    const int userAnchor = userCursor.anchor();
+    const int userPosition = userCursor.position();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    const bool empty = document->isEmpty();
+    cursor.beginEditBlock();
+    if (!empty) {
+        cursor.insertBlock();
+    }
+    cursor.insertText(QString::fromStdString(line.text));
+    cursor.endEditBlock();
+    userCursor.setPosition(userAnchor);
+    userCursor.setPosition(userPosition, QTextCursor::KeepAnchor);
+    m_pasteBox->setTextCursor(userCursor);
+
+    m_session.SetLineTime(cursor.blockNumber() + 1, line.startSeconds);
+    ShowChange(m_session.PlaceRecordsInTime());
+}
+
+void MainWindow::OnLinesCountChanged(int position, int removed, int /*added*/) {
+    QTextDocument* document = m_pasteBox->document();
+    const int lineCount = document->blockCount();
+    const qsizetype length = document->characterCount() - 1;
+    if (position == 0 && removed >= m_boxLength && m_boxLength > 0) {
+        // The whole text was replaced (CLS, a log, another recording): its lines are new.
+        m_session.ClearLineTimes();
+    } else if (lineCount != m_lineCount) {
+        m_session.ShiftLineTimes(document->findBlock(position).blockNumber() + 1,
+                                 lineCount - m_lineCount);
+    }
+    m_lineCount = lineCount;
+    m_boxLength = length;
+}
+
+void MainWindow::ApplyRecordTimes() {
+    QList<std::optional<double>> seconds;
+    const int count = m_session.Store().FrameCount();
+    seconds.reserve(count);
+    for (int position = 1; position <= count; ++position) {
+        seconds.append(m_session.RecordSeconds(position));
+    }
+    m_chart->SetTimes(seconds, m_session.ClockStart());
+}
+
+}  // namespace kelma::ui

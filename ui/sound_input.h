@@ -1,0 +1,73 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include "audio/recording_decoder.h"
+#include "audio/waterfall_tap.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+class QAudioSource;
+class QIODevice;
+class QThread;
+
+namespace kelma::ui {
+
+/// Listens to a sound card input and decodes what it hears as it comes: the audio core runs
+/// on a thread of its own, so a long search never holds up the window, and every result
+/// arrives as a signal on the thread that started the listening.
+class SoundInput : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit SoundInput(QObject* parent = nullptr);
+    /// Stops the device and drops what the decoder still holds.
+    ~SoundInput() override;
+
+    /// Starts listening to `device`; the reason when it cannot be opened.
+    std::optional<QString> Start(const QAudioDevice& device, const audio::DecoderOptions& options);
+
+    /// Decodes what comes next with other pins; what was heard before is read out first.
+    void SetOptions(const audio::DecoderOptions& options);
+
+    /// Stops the device. The lines the decoder still holds follow, then `stopped`.
+    void Stop();
+
+    bool IsListening() const { return m_source != nullptr; }
+    QString DeviceName() const { return m_device.description(); }
+
+  signals:
+    /// A line heard; its times are seconds from the start of the listening.
+    void lineHeard(const kelma::audio::TranscribedLine& line);
+    void rowHeard(const kelma::audio::SpectrumRow& row);
+    void toneHeard(const kelma::audio::TonePoint& point);
+    void speedHeard(double wpm);
+    /// The device failed while listening; `stopped` follows.
+    void failed(const QString& reason);
+    void stopped();
+
+  private:
+    struct Decoding;
+
+    void OnReadyRead();
+    void OnStateChanged();
+    void Post(std::function<void(Decoding&)> work);
+    std::vector<float> MonoSamples(const QByteArray& bytes) const;
+
+    QThread* m_thread;
+    QObject* m_workerContext;              ///< lives on m_thread; work is posted to it
+    std::unique_ptr<Decoding> m_decoding;  ///< touched on m_thread only
+    QAudioDevice m_device;
+    QAudioFormat m_format;
+    QAudioSource* m_source = nullptr;
+    QIODevice* m_stream = nullptr;
+};
+
+}  // namespace kelma::ui
