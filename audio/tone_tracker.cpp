@@ -27,6 +27,8 @@ constexpr double AcquireSeconds = 0.4;
 constexpr double StrayRatio = 0.25;
 constexpr double StraySeconds = 4;
 constexpr double NoiseSpanHz = 250;
+/// How fast the drift learnt from the followed tone adapts, per frame.
+constexpr double DriftLearning = 0.01;
 
 }  // namespace
 
@@ -105,15 +107,19 @@ void ToneTracker::AnalyseFrame() {
                              static_cast<double>(m_spectrum[bin].i) * m_spectrum[bin].i;
         m_mean[bin] += forget * (power - m_mean[bin]);
         m_meanSquare[bin] += forget * (power * power - m_meanSquare[bin]);
-        m_score[bin] = std::sqrt(std::max(0.0, m_meanSquare[bin] - m_mean[bin] * m_mean[bin]));
     }
-
-    // Noise alone varies by its own mean, so the middle score of the band is what a bin
-    // without a keyed tone shows.
-    m_scratch.assign(m_score.begin() + m_lowBin, m_score.begin() + m_highBin + 1);
+    m_scratch.assign(m_mean.begin() + m_lowBin, m_mean.begin() + m_highBin + 1);
     auto middle = m_scratch.begin() + static_cast<std::ptrdiff_t>(m_scratch.size() / 2);
     std::nth_element(m_scratch.begin(), middle, m_scratch.end());
-    const double floor = std::max(*middle, 1e-30);
+    const double noise = std::max(*middle, 1e-30);
+    // A steady carrier of power c in noise of power n varies by 2cn + n^2 from frame to
+    // frame; only what varies beyond that is keying.
+    for (int bin = 1; bin < FftSize / 2; ++bin) {
+        const double variance = m_meanSquare[bin] - m_mean[bin] * m_mean[bin];
+        const double steady = 2 * m_mean[bin] * noise - noise * noise;
+        m_score[bin] = std::sqrt(std::max(0.0, variance - steady));
+    }
+    const double floor = noise;
 
     const double binHz = m_sampleRate / FftSize;
     double globalScore = 0;
@@ -133,9 +139,14 @@ void ToneTracker::AnalyseFrame() {
     } else {
         double localScore = 0;
         const double localHz = PeakNear(m_toneHz, FollowSpanHz, localScore);
+        const double step = FollowHzPerSecond / framesPerSecond;
         if (localScore > AcquireRatio * floor) {
-            const double step = FollowHzPerSecond / framesPerSecond;
-            m_toneHz += std::clamp(localHz - m_toneHz, -step, step);
+            const double move = std::clamp(localHz - m_toneHz, -step, step);
+            m_toneHz += move;
+            m_driftPerFrame += DriftLearning * (move - m_driftPerFrame);
+        } else {
+            // Through a fade or a gap between lines the tone goes on drifting as it did.
+            m_toneHz += std::clamp(m_driftPerFrame, -step, step);
         }
         const bool stray =
             localScore < StrayRatio * globalScore && globalScore > AcquireRatio * floor;
