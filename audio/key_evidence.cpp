@@ -65,11 +65,13 @@ std::vector<float> WindowStrength(std::span<const std::complex<float>> baseband,
     return strength;
 }
 
-std::vector<float> StepEvidence(std::span<const float> strength, int unitSamples, int stepSamples,
-                                int sampleRate) {
+std::size_t LevelBlock(int sampleRate) {
+    return std::max<std::size_t>(1, static_cast<std::size_t>(LevelBlockSeconds * sampleRate));
+}
+
+std::vector<float> KeyDownLevel(std::span<const float> strength, int sampleRate) {
     const std::size_t count = strength.size();
-    const std::size_t block =
-        std::max<std::size_t>(1, static_cast<std::size_t>(LevelBlockSeconds * sampleRate));
+    const std::size_t block = LevelBlock(sampleRate);
     const std::size_t span = static_cast<std::size_t>(LevelSpanSeconds * sampleRate);
     std::vector<float> level((count + block - 1) / block);
     std::vector<float> scratch;
@@ -89,7 +91,13 @@ std::vector<float> StepEvidence(std::span<const float> strength, int unitSamples
         }
         level[index] = std::max(WeakestLevel, static_cast<float>(sum / strong - 1));
     }
+    return level;
+}
 
+std::vector<float> StepEvidence(std::span<const float> strength, std::span<const float> level,
+                                int unitSamples, int stepSamples, int sampleRate) {
+    const std::size_t count = strength.size();
+    const std::size_t block = LevelBlock(sampleRate);
     // Each sample's window overlaps `unitSamples` others: its share of one dot's evidence.
     const float share = 1.0f / static_cast<float>(unitSamples);
     const std::size_t steps = count / static_cast<std::size_t>(stepSamples);

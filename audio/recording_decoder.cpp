@@ -177,7 +177,9 @@ void RecordingDecoder::Pipeline::MeasureSpeed() {
     }
     const auto strength = WindowStrength(baseband, noiseOfSum, window);
     // Where too little keying shows, the speed heard last still holds.
-    const std::optional<double> measured = EstimateUnitSamples(strength);
+    const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
+    const std::optional<double> measured =
+        EstimateUnitSamples(strength, level, LevelBlock(BasebandMixer::OutputRate));
     const double unit = measured.value_or(heardUnit.value_or(UnitSamplesOfWpm(DefaultWpm)));
     unitSamples = std::clamp(unit, UnitSamplesOfWpm(FastestWpm * 1.1),
                              UnitSamplesOfWpm(SlowestWpm * 0.9));
@@ -219,7 +221,8 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
     const auto corrected = CorrectResidualTone(
         std::span<const std::complex<float>>(baseband.data(), length), BasebandMixer::OutputRate);
     const auto strength = WindowStrength(corrected, noiseOfSum, window);
-    const auto evidence = StepEvidence(strength, window, step, BasebandMixer::OutputRate);
+    const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
+    const auto evidence = StepEvidence(strength, level, window, step, BasebandMixer::OutputRate);
     const std::size_t advance = last ? length : length / 2;
     if (KeyedShare(strength) < LeastKeyedShare) {
         // Noise alone: nothing to search, and nothing that could be taken for a line.

@@ -103,13 +103,24 @@ std::vector<std::complex<float>> CorrectResidualTone(std::span<const std::comple
             known[index] = true;
         }
     }
-    double last = 0;
-    for (std::size_t index = 0; index < hops; ++index) {
-        if (known[index]) {
-            last = smooth[index];
-        } else {
-            smooth[index] = last;
+    // Through a fade the tone drifts on: take it on a straight line between the hops either
+    // side where it was heard.
+    long before = -1;
+    for (std::size_t index = 0; index <= hops; ++index) {
+        if (index < hops && !known[index]) {
+            continue;
         }
+        const long after = index < hops ? static_cast<long>(index) : -1;
+        for (long gap = before + 1; gap < static_cast<long>(index); ++gap) {
+            const double from = before >= 0 ? smooth[static_cast<std::size_t>(before)]
+                                             : (after >= 0 ? smooth[static_cast<std::size_t>(after)] : 0.0);
+            const double to = after >= 0 ? smooth[static_cast<std::size_t>(after)] : from;
+            const double share = before >= 0 && after >= 0
+                                     ? static_cast<double>(gap - before) / static_cast<double>(after - before)
+                                     : 0.0;
+            smooth[static_cast<std::size_t>(gap)] = from + share * (to - from);
+        }
+        before = after;
     }
 
     std::vector<std::complex<float>> corrected(count);

@@ -27,6 +27,7 @@ constexpr double AcquireSeconds = 0.4;
 constexpr double StrayRatio = 0.25;
 constexpr double StraySeconds = 4;
 constexpr double NoiseSpanHz = 250;
+constexpr double LeastKeyedShare = 0.35;
 /// How fast the drift learnt from the followed tone adapts, per frame.
 constexpr double DriftLearning = 0.01;
 
@@ -117,7 +118,10 @@ void ToneTracker::AnalyseFrame() {
     for (int bin = 1; bin < FftSize / 2; ++bin) {
         const double variance = m_meanSquare[bin] - m_mean[bin] * m_mean[bin];
         const double steady = 2 * m_mean[bin] * noise - noise * noise;
-        m_score[bin] = std::sqrt(std::max(0.0, variance - steady));
+        const double keyed = std::sqrt(std::max(0.0, variance - steady));
+        // A strong carrier's estimate of variation wanders by a lot in absolute terms but
+        // little against its own power; keying varies by about its whole power.
+        m_score[bin] = keyed > LeastKeyedShare * m_mean[bin] ? keyed : 0.0;
     }
     const double floor = noise;
 
