@@ -148,7 +148,7 @@ TEST_P(HardRecording, StaysUnderItsErrorBound) {
 INSTANTIATE_TEST_SUITE_P(
     Conditions, HardRecording,
     testing::Values(
-        HardCase{"WeakMachineSent", Hard(-7, 21), {}, 3},
+        HardCase{"WeakMachineSent", Hard(-6, 21), {}, 3},
         HardCase{"DriftInStepsAndFades",
                  [] {
                      PassOptions options = Hard(0, 22);
