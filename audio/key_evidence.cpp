@@ -17,6 +17,9 @@ constexpr double StrongShare = 0.35;
 /// The level is measured once per this much signal and held in between.
 constexpr double LevelBlockSeconds = 0.1;
 constexpr float WeakestLevel = 0.05f;
+/// The level never drops below this share of the strongest within this time either side.
+constexpr float HeldLevelShare = 0.12f;
+constexpr double HeldLevelSeconds = 3;
 
 /// log I0(x), the modified Bessel function, to a few thousandths.
 float LogBesselI0(float x) {
@@ -91,7 +94,19 @@ std::vector<float> KeyDownLevel(std::span<const float> strength, int sampleRate)
         }
         level[index] = std::max(WeakestLevel, static_cast<float>(sum / strong - 1));
     }
-    return level;
+    // Between lines the level nearby is the noise's own; it would make a mark there cost
+    // nothing, and let a line end in marks read from silence. The tone heard a moment ago
+    // still stands for what a mark would be.
+    const std::size_t reach = static_cast<std::size_t>(HeldLevelSeconds / LevelBlockSeconds);
+    std::vector<float> held(level.size());
+    for (std::size_t index = 0; index < level.size(); ++index) {
+        const std::size_t low = index > reach ? index - reach : 0;
+        const std::size_t high = std::min(level.size(), index + reach + 1);
+        const float peak = *std::max_element(level.begin() + static_cast<std::ptrdiff_t>(low),
+                                             level.begin() + static_cast<std::ptrdiff_t>(high));
+        held[index] = std::max(level[index], HeldLevelShare * peak);
+    }
+    return held;
 }
 
 std::vector<float> StepEvidence(std::span<const float> strength, std::span<const float> level,

@@ -160,7 +160,8 @@ LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs) {
             if (slot + 1 == slotCount) {
                 // Charged at the end, not the start, so that the search's beam keeps a line
                 // that has only begun.
-                grammar.junctions[grammar.idleJunction].sources.push_back({last, -costs.beaconLine});
+                grammar.junctions[grammar.idleJunction].sources.push_back(
+                    {last, -costs.beaconLine});
             } else {
                 const SegmentRole gap =
                     BeaconWordEnd(slot) ? SegmentRole::WordGap : SegmentRole::CharGap;

@@ -225,7 +225,8 @@ std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) con
             current.confidence.push_back(Confidence(rivals, node.letter, charStart, segment.end));
             current.endStep = segment.end;
             // Only a beacon line read to its last group is one; the recording may end sooner.
-            current.beacon = node.beacon && node.slot + 2 == static_cast<int>(m_grammar.slotLetters.size());
+            current.beacon =
+                node.beacon && node.slot + 2 == static_cast<int>(m_grammar.slotLetters.size());
         }
         if (node.role == SegmentRole::WordGap) {
             current.text += ' ';

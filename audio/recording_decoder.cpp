@@ -46,7 +46,8 @@ constexpr float ClearlyKeyed = 6;
 double KeyedShare(std::span<const float> strength) {
     const auto keyed = std::count_if(strength.begin(), strength.end(),
                                      [](float value) { return value > ClearlyKeyed; });
-    return strength.empty() ? 0.0 : static_cast<double>(keyed) / static_cast<double>(strength.size());
+    return strength.empty() ? 0.0
+                            : static_cast<double>(keyed) / static_cast<double>(strength.size());
 }
 
 double UnitSamplesOfWpm(double wpm) {
@@ -181,8 +182,8 @@ void RecordingDecoder::Pipeline::MeasureSpeed() {
     const std::optional<double> measured =
         EstimateUnitSamples(strength, level, LevelBlock(BasebandMixer::OutputRate));
     const double unit = measured.value_or(heardUnit.value_or(UnitSamplesOfWpm(DefaultWpm)));
-    unitSamples = std::clamp(unit, UnitSamplesOfWpm(FastestWpm * 1.1),
-                             UnitSamplesOfWpm(SlowestWpm * 0.9));
+    unitSamples =
+        std::clamp(unit, UnitSamplesOfWpm(FastestWpm * 1.1), UnitSamplesOfWpm(SlowestWpm * 0.9));
     heardUnit = unitSamples;
 }
 

@@ -2,10 +2,9 @@
 // SPDX-License-Identifier: ISC
 #include "residual_tone.h"
 
-#include <kiss_fft.h>
-
 #include <algorithm>
 #include <cmath>
+#include <kiss_fft.h>
 #include <memory>
 #include <numbers>
 
@@ -56,14 +55,16 @@ std::vector<std::complex<float>> CorrectResidualTone(std::span<const std::comple
             }
             const float taper =
                 static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * k / block));
-            input[static_cast<std::size_t>(k)] = {baseband[static_cast<std::size_t>(at)].real() * taper,
-                                                  baseband[static_cast<std::size_t>(at)].imag() * taper};
+            input[static_cast<std::size_t>(k)] = {
+                baseband[static_cast<std::size_t>(at)].real() * taper,
+                baseband[static_cast<std::size_t>(at)].imag() * taper};
         }
         kiss_fft(fft.get(), input.data(), output.data());
         int best = 0;
         for (int bin = -searchBins; bin <= searchBins; ++bin) {
             const kiss_fft_cpx value = output[static_cast<std::size_t>((bin + FftSize) % FftSize)];
-            const double p = static_cast<double>(value.r) * value.r + static_cast<double>(value.i) * value.i;
+            const double p =
+                static_cast<double>(value.r) * value.r + static_cast<double>(value.i) * value.i;
             power[static_cast<std::size_t>(bin + searchBins)] = p;
             if (p > power[static_cast<std::size_t>(best + searchBins)]) {
                 best = bin;
@@ -92,7 +93,8 @@ std::vector<std::complex<float>> CorrectResidualTone(std::span<const std::comple
         scratch.clear();
         for (long near = static_cast<long>(index) - SmoothHops;
              near <= static_cast<long>(index) + SmoothHops; ++near) {
-            if (near >= 0 && near < static_cast<long>(hops) && trusted[static_cast<std::size_t>(near)]) {
+            if (near >= 0 && near < static_cast<long>(hops) &&
+                trusted[static_cast<std::size_t>(near)]) {
                 scratch.push_back(offset[static_cast<std::size_t>(near)]);
             }
         }
@@ -112,12 +114,13 @@ std::vector<std::complex<float>> CorrectResidualTone(std::span<const std::comple
         }
         const long after = index < hops ? static_cast<long>(index) : -1;
         for (long gap = before + 1; gap < static_cast<long>(index); ++gap) {
-            const double from = before >= 0 ? smooth[static_cast<std::size_t>(before)]
-                                             : (after >= 0 ? smooth[static_cast<std::size_t>(after)] : 0.0);
+            const double from = before >= 0
+                                    ? smooth[static_cast<std::size_t>(before)]
+                                    : (after >= 0 ? smooth[static_cast<std::size_t>(after)] : 0.0);
             const double to = after >= 0 ? smooth[static_cast<std::size_t>(after)] : from;
-            const double share = before >= 0 && after >= 0
-                                     ? static_cast<double>(gap - before) / static_cast<double>(after - before)
-                                     : 0.0;
+            const double share = before >= 0 && after >= 0 ? static_cast<double>(gap - before) /
+                                                                 static_cast<double>(after - before)
+                                                           : 0.0;
             smooth[static_cast<std::size_t>(gap)] = from + share * (to - from);
         }
         before = after;

@@ -74,6 +74,7 @@ class ToneTracker {
     int m_candidateBin = -1;
     int m_candidateFrames = 0;
     int m_strayFrames = 0;
+    int m_unheardFrames = 0;
 };
 
 }  // namespace kelma::audio

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
 // SPDX-License-Identifier: ISC
 #include "audio/recording_decoder.h"
+
 #include "cw_generator.h"
 #include "decoder/beacon_line.h"
 
@@ -94,13 +95,14 @@ TEST_P(CleanRecording, TranscribesEveryLineExactlyWithItsTime) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SpeedsPitchesAndRates, CleanRecording,
-    testing::Values(CleanCase{"Wpm20Tone700", 20, 700, 8000},
-                    CleanCase{"Wpm40Tone2400", 40, 2400, 8000},
-                    CleanCase{"Wpm8Tone350", 8, 350, 8000},
-                    CleanCase{"Wpm25At44100Hz", 25, 1000, 44100}),
-    [](const testing::TestParamInfo<CleanCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SpeedsPitchesAndRates, CleanRecording,
+                         testing::Values(CleanCase{"Wpm20Tone700", 20, 700, 8000},
+                                         CleanCase{"Wpm40Tone2400", 40, 2400, 8000},
+                                         CleanCase{"Wpm8Tone350", 8, 350, 8000},
+                                         CleanCase{"Wpm25At44100Hz", 25, 1000, 44100}),
+                         [](const testing::TestParamInfo<CleanCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(RecordingDecoder, GivesTheSameLinesWhateverTheBlockSize) {
     PassOptions options;
@@ -147,36 +149,35 @@ TEST_P(HardRecording, StaysUnderItsErrorBound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Conditions, HardRecording,
-    testing::Values(
-        HardCase{"WeakMachineSent", Hard(-6, 21), {}, 3},
-        HardCase{"DriftInStepsAndFades",
-                 [] {
-                     PassOptions options = Hard(0, 22);
-                     options.driftHzPerSecond = 10;
-                     options.driftInSteps = true;
-                     options.fadeDepthDb = 10;
-                     return options;
-                 }(),
-                 {},
-                 4},
-        HardCase{"HandSent",
-                 [] {
-                     PassOptions options = Hard(-4, 23);
-                     options.jitter = 0.2;
-                     return options;
-                 }(),
-                 {},
-                 3},
-        HardCase{"CarrierSeventyHertzAway",
-                 [] {
-                     PassOptions options = Hard(-6, 24);
-                     options.carrierOffsetHz = 70;
-                     options.carrierLevelDb = -6;
-                     return options;
-                 }(),
-                 {},
-                 3},
-        HardCase{"PinnedToneAndSpeed", Hard(-8, 25), DecoderOptions{900.0, 20.0}, 3}),
+    testing::Values(HardCase{"WeakMachineSent", Hard(-6, 21), {}, 3},
+                    HardCase{"DriftInStepsAndFades",
+                             [] {
+                                 PassOptions options = Hard(0, 22);
+                                 options.driftHzPerSecond = 10;
+                                 options.driftInSteps = true;
+                                 options.fadeDepthDb = 10;
+                                 return options;
+                             }(),
+                             {},
+                             4},
+                    HardCase{"HandSent",
+                             [] {
+                                 PassOptions options = Hard(-4, 23);
+                                 options.jitter = 0.2;
+                                 return options;
+                             }(),
+                             {},
+                             3},
+                    HardCase{"CarrierSeventyHertzAway",
+                             [] {
+                                 PassOptions options = Hard(-6, 24);
+                                 options.carrierOffsetHz = 70;
+                                 options.carrierLevelDb = -6;
+                                 return options;
+                             }(),
+                             {},
+                             3},
+                    HardCase{"PinnedToneAndSpeed", Hard(-8, 25), DecoderOptions{900.0, 20.0}, 3}),
     [](const testing::TestParamInfo<HardCase>& info) { return std::string(info.param.name); });
 
 TEST(RecordingDecoder, InventsNoFrameFromNoise) {

@@ -1,18 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
 // SPDX-License-Identifier: ISC
 #include "audio/recording_file.h"
+
 #include "cw_generator.h"
 
-#include <sndfile.h>
-
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sndfile.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,8 +29,8 @@ class RecordingFiles : public testing::Test {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(test->test_suite_name()) + "-" + test->name();
         std::replace(name.begin(), name.end(), '/', '-');
-        m_folder = fs::temp_directory_path() /
-                   ("kelma4-audio-" + std::to_string(::getpid()) + "-" + name);
+        m_folder =
+            fs::temp_directory_path() / ("kelma4-audio-" + std::to_string(::getpid()) + "-" + name);
         fs::create_directories(m_folder);
     }
     void TearDown() override { fs::remove_all(m_folder); }
@@ -122,8 +121,8 @@ TEST_F(RecordingFiles, BadRecordingsGiveTheReasonAsData) {
              file.seekp(8);
              file.write("JUNKJUNKJUNKJUNK", 16);
          }},
-        {"truncated data", [](const fs::path& path,
-                              std::uintmax_t size) { fs::resize_file(path, size / 2); }},
+        {"truncated data",
+         [](const fs::path& path, std::uintmax_t size) { fs::resize_file(path, size / 2); }},
         {"unsupported coding",
          [](const fs::path& path, std::uintmax_t) {
              // The format tag of the fmt chunk, 1 for PCM, made one libsndfile cannot decode.
