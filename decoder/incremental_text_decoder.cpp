@@ -125,12 +125,8 @@ bool IncrementalTextDecoder::Edit(TextSource& text, std::int64_t position, std::
 
     const auto oldBegin = m_lines.begin() + static_cast<std::ptrdiff_t>(first);
     const auto oldEnd = m_lines.begin() + static_cast<std::ptrdiff_t>(last + 1);
-    const auto isSameLine = [](const Line& before, const Line& after) {
-        return before.hasHash && after.hasHash && before.hash == after.hash &&
-               before.length == after.length && before.endLength == after.endLength;
-    };
     const bool sameText =
-        removed == added && std::equal(oldBegin, oldEnd, lines.begin(), lines.end(), isSameLine);
+        removed == added && std::equal(oldBegin, oldEnd, lines.begin(), lines.end(), IsSameLine);
 
     const auto countPayloads = [](auto begin, auto end) {
         return std::count_if(begin, end, [](const Line& line) { return line.isPayload; });
@@ -212,6 +208,17 @@ IncrementalTextDecoder::Line IncrementalTextDecoder::ReadLine(ChunkedReader& rea
         std::copy_n(scanner.Payload().begin(), PayloadLength, line.payload.begin());
     }
     return line;
+}
+
+bool IncrementalTextDecoder::IsSameLine(const Line& before, const Line& after) {
+    return before.hasHash && after.hasHash && before.hash == after.hash &&
+           before.length == after.length && before.endLength == after.endLength;
+}
+
+bool IncrementalTextDecoder::HasSameLinesAs(const IncrementalTextDecoder& other) const {
+    return m_length == other.m_length &&
+           std::equal(m_lines.begin(), m_lines.end(), other.m_lines.begin(), other.m_lines.end(),
+                      IsSameLine);
 }
 
 std::int16_t IncrementalTextDecoder::Decode(FrameStore& store) const {

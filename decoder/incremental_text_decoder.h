@@ -40,6 +40,10 @@ class IncrementalTextDecoder {
     /// Runs the append protocol over the lines' payloads into `store`; returns `FrameCount`.
     std::int16_t Decode(FrameStore& store) const;
 
+    /// True when both texts are known to consist of the same lines; false when they differ
+    /// or a line is too long to have been compared.
+    bool HasSameLinesAs(const IncrementalTextDecoder& other) const;
+
     /// Units in the text.
     std::int64_t Length() const { return m_length; }
 
@@ -56,6 +60,8 @@ class IncrementalTextDecoder {
 
         std::int64_t Span() const { return length + endLength; }
     };
+
+    static bool IsSameLine(const Line& before, const Line& after);
 
     struct Cut {
         std::int64_t position;

@@ -3,7 +3,6 @@
 #include "main_window.h"
 
 #include "about_window.h"
-#include "decoder/text_decoding.h"
 #include "export/run_export.h"
 #include "font_fitting.h"
 #include "form_design.h"
@@ -277,8 +276,7 @@ void MainWindow::SetItemLabels() {
 }
 
 void MainWindow::OnPasteTextChanged() {
-    const QString text = m_pasteBox->TextWithCrLf();
-    DecodeText(m_store, CoreText(text));
+    m_pasteBox->DecodeInto(m_store);
     m_runFile = QStringLiteral("-");
     RefreshAfterDecode();
 }
