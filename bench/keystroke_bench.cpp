@@ -16,11 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -128,9 +127,8 @@ void PasteIntoEmptyBox(benchmark::State& state) {
     window.show();
     QPlainTextEdit* pasteBox = PasteBox(window, state.range(1) != 0);
     const std::int64_t kind = state.range(0);
-    QApplication::clipboard()->setText(
-        BoxText(kind == 0 ? 100'000 : TwentyMegabytesOfLines,
-                kind == 2 ? Layout::OneLine : Layout::Lines));
+    QApplication::clipboard()->setText(BoxText(kind == 0 ? 100'000 : TwentyMegabytesOfLines,
+                                               kind == 2 ? Layout::OneLine : Layout::Lines));
     pasteBox->setFocus();
     std::vector<double> handlingSeconds;
     std::vector<double> withRepaintSeconds;

@@ -77,6 +77,19 @@ bool ChangeFilteredTextEdit::canInsertFromMimeData(const QMimeData* source) cons
     return !carriesFiles && QPlainTextEdit::canInsertFromMimeData(source);
 }
 
+void ChangeFilteredTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (isReadOnly() || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // As Qt's own insertion of plain text: the selection replaced, in one undo step, in the
+    // cursor's character format, the cursor left after the text.
+    QTextCursor cursor = textCursor();
+    cursor.insertText(source->text());
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
 std::int64_t ChangeFilteredTextEdit::DocumentLength() const {
     // The document counts the separator after its last block, which its text does not hold.
     return document()->characterCount() - 1;

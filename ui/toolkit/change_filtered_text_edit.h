@@ -39,6 +39,9 @@ class ChangeFilteredTextEdit : public QPlainTextEdit {
   protected:
     /// A file dropped on the box is for the window to open, not its name to insert as text.
     bool canInsertFromMimeData(const QMimeData* source) const override;
+    /// Pasted or dropped text goes straight into the document. Qt's own way builds a second
+    /// document of it first, which doubles the time of pasting a long text.
+    void insertFromMimeData(const QMimeData* source) override;
 
   private:
     void OnContentsChange(int position, int removed, int added);
