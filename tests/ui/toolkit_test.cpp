@@ -6,6 +6,8 @@
 #include "ui/toolkit/frame_scroll_bar.h"
 #include "ui/toolkit/option_button.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -85,6 +87,15 @@ TEST(ChangeFilteredTextEdit, DecodesAsTheWholeTextAfterEveryKindOfEdit) {
              PutCursor(box, 0);
              box.insertPlainText(QStringLiteral("00\u00A0B41E209088807095A3A\rqx\nkelma "));
          }},
+        {"paste over a selection",
+         [](auto& box) {
+             QApplication::clipboard()->setText(Payloads(2, "\r\n") + QStringLiteral("qx7\r"));
+             QTextCursor cursor = box.textCursor();
+             cursor.setPosition(10);
+             cursor.setPosition(70, QTextCursor::KeepAnchor);
+             box.setTextCursor(cursor);
+             QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+         }},
         {"undo", [](auto& box) { box.undo(); }},
         {"redo", [](auto& box) { box.redo(); }},
         {"select all and type",
@@ -110,6 +121,29 @@ TEST(ChangeFilteredTextEdit, DecodesAsTheWholeTextAfterEveryKindOfEdit) {
             ASSERT_EQ(followed.Origin(position).Line(), whole.Origin(position).Line()) << edit.name;
         }
     }
+}
+
+TEST(ChangeFilteredTextEdit, PasteLeavesWhatQtsOwnPasteLeaves) {
+    QPlainTextEdit plain;
+    ChangeFilteredTextEdit box;
+    QApplication::clipboard()->setText(QStringLiteral("a\r\nb\rc\nd\u2028e\u00A0f"));
+    for (QPlainTextEdit* edit : {&plain, static_cast<QPlainTextEdit*>(&box)}) {
+        edit->setPlainText(QStringLiteral("0123\n4567"));
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(2);
+        cursor.setPosition(7, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_EQ(box.document()->toRawText(),
+              QStringLiteral("01a\u2029b\u2029c\u2029d\u2028e\u00A0f67"));
+    EXPECT_EQ(box.document()->toRawText(), plain.document()->toRawText());
+    EXPECT_EQ(box.document()->blockCount(), plain.document()->blockCount());
+    EXPECT_EQ(box.textCursor().position(), plain.textCursor().position());
+    plain.undo();
+    box.undo();
+    EXPECT_EQ(box.document()->toRawText(), QStringLiteral("0123\u20294567")) << "one undo step";
+    EXPECT_EQ(box.document()->toRawText(), plain.document()->toRawText());
 }
 
 TEST(OptionButton, RaisesClickHandlingWhenSelectedByCode) {
