@@ -66,10 +66,6 @@ QString ChangeFilteredTextEdit::TextWithCrLf() const {
     return text;
 }
 
-std::int16_t ChangeFilteredTextEdit::DecodeInto(FrameStore& store) const {
-    return m_lines.Decode(store);
-}
-
 bool ChangeFilteredTextEdit::canInsertFromMimeData(const QMimeData* source) const {
     const QList<QUrl> urls = source->urls();
     const bool carriesFiles =

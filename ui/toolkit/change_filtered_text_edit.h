@@ -29,9 +29,9 @@ class ChangeFilteredTextEdit : public QPlainTextEdit {
     /// lines the user sees in the box. It copies the whole text.
     QString TextWithCrLf() const;
 
-    /// Runs a decode run over `TextWithCrLf` into `store`, as `DecodeText` does, from what
-    /// the edits left of each line; returns the new `FrameCount`.
-    std::int16_t DecodeInto(FrameStore& store) const;
+    /// The lines of `TextWithCrLf` as the edits left them: their `Decode` is `DecodeText`
+    /// of that text.
+    const IncrementalTextDecoder& Lines() const { return m_lines; }
 
   signals:
     void textReallyChanged();
