@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,6 +40,15 @@ double PeakMemoryMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+/// The memory in use now: the peak also holds the copies of the text the benchmark made.
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    double residentPages = 0;
+    statm >> pages >> residentPages;
+    return residentPages * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 enum class Layout { Lines, OneLine };
 
 QString BoxText(std::int64_t lineCount, Layout layout) {
@@ -50,9 +61,7 @@ QString BoxText(std::int64_t lineCount, Layout layout) {
 
 QPlainTextEdit* PasteBox(kelma::ui::MainWindow& window, bool wrapped) {
     auto* pasteBox = window.findChild<QPlainTextEdit*>(QStringLiteral("Text8"));
-    if (wrapped) {
-        pasteBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    }
+    pasteBox->setLineWrapMode(wrapped ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     return pasteBox;
 }
 
@@ -86,6 +95,7 @@ void TypeKeys(benchmark::State& state, kelma::ui::MainWindow& window, QPlainText
         *std::max_element(withRepaintSeconds.begin(), withRepaintSeconds.end()) * 1e3;
     state.counters["frames"] = window.Store().FrameCount();
     state.counters["peak_rss_mb"] = PeakMemoryMegabytes();
+    state.counters["rss_mb"] = ResidentMegabytes();
 }
 
 // Arguments: the lines in the box, where the keys go, and whether the box wraps its lines.
@@ -114,10 +124,17 @@ void KeystrokeInTwentyMegabytes(benchmark::State& state) {
     TypeKeys(state, window, pasteBox, state.range(1) != 0);
 }
 BENCHMARK(KeystrokeInTwentyMegabytes)
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0}, {0, 1}, {0, 1}})
     ->ArgNames({"one_line", "in_first_line", "wrapped"})
     ->UseManualTime()
     ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+// Each key in one 20 MB line takes seconds of Qt's own text layout: a few keys tell enough.
+BENCHMARK(KeystrokeInTwentyMegabytes)
+    ->ArgsProduct({{1}, {0, 1}, {0, 1}})
+    ->ArgNames({"one_line", "in_first_line", "wrapped"})
+    ->UseManualTime()
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 
 // Ctrl+V of a text into the empty box, until the window is repainted: 100,000 lines (0),
@@ -150,6 +167,7 @@ void PasteIntoEmptyBox(benchmark::State& state) {
     state.counters["with_repaint_median_ms"] = Median(withRepaintSeconds) * 1e3;
     state.counters["frames"] = window.Store().FrameCount();
     state.counters["peak_rss_mb"] = PeakMemoryMegabytes();
+    state.counters["rss_mb"] = ResidentMegabytes();
 }
 BENCHMARK(PasteIntoEmptyBox)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
