@@ -57,15 +57,18 @@ class ChunkedReader {
 using detail::ChunkedReader;
 
 std::pair<std::size_t, std::int64_t> IncrementalTextDecoder::FindLine(std::int64_t position) const {
-    std::int64_t start = 0;
-    for (std::size_t index = 0; index + 1 < m_lines.size(); ++index) {
-        const std::int64_t next = start + m_lines[index].Span();
-        if (position < next) {
-            return {index, start};
-        }
-        start = next;
+    // Keys land near the one before: walk from the line of the last edit, not from the top.
+    std::size_t index = m_hintIndex;
+    std::int64_t start = m_hintStart;
+    while (index > 0 && position < start) {
+        --index;
+        start -= m_lines[index].Span();
     }
-    return {m_lines.size() - 1, start};
+    while (index + 1 < m_lines.size() && position >= start + m_lines[index].Span()) {
+        start += m_lines[index].Span();
+        ++index;
+    }
+    return {index, start};
 }
 
 bool IncrementalTextDecoder::Edit(TextSource& text, std::int64_t position, std::int64_t removed,
@@ -121,7 +124,8 @@ bool IncrementalTextDecoder::Edit(TextSource& text, std::int64_t position, std::
     if (m_lines[last].endLength == 0) {
         lines.push_back(ReadLine(reader, segmentStart, regionEnd - segmentStart, 0));
     }
-    assert(lines.back().endLength != 0 || segmentStart <= regionEnd);
+    // The region ends where a line end it kept ends, or with the text.
+    assert(m_lines[last].endLength == 0 || segmentStart == regionEnd);
 
     const auto oldBegin = m_lines.begin() + static_cast<std::ptrdiff_t>(first);
     const auto oldEnd = m_lines.begin() + static_cast<std::ptrdiff_t>(last + 1);
@@ -139,6 +143,9 @@ bool IncrementalTextDecoder::Edit(TextSource& text, std::int64_t position, std::
         m_lines.insert(at, lines.begin(), lines.end());
     }
     m_length = newLength;
+    // The lines before `first` are as they were, so it still starts where it did.
+    m_hintIndex = first;
+    m_hintStart = regionStart;
     return !sameText;
 }
 

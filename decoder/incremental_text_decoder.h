@@ -79,6 +79,9 @@ class IncrementalTextDecoder {
     std::vector<Line> m_lines{Line{}};
     std::int64_t m_length = 0;
     std::int64_t m_payloadCount = 0;
+    /// A line and where it starts, kept valid across edits, for `FindLine` to start from.
+    std::size_t m_hintIndex = 0;
+    std::int64_t m_hintStart = 0;
 };
 
 }  // namespace kelma
