@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <deque>
+#include <string>
 
 namespace kelma {
 
@@ -29,7 +31,9 @@ bool IsBoxLineBreak(char16_t unit) {
 
 namespace detail {
 
-/// Serves the text in chunks, so that the many short lines of a paste cost few reads.
+/// Serves the text in chunks, so that the many short lines of a paste cost few reads. An
+/// edit reads its region twice, for the line ends and then for the lines: the chunks of the
+/// first pass are kept for the second, up to a bound.
 class ChunkedReader {
   public:
     ChunkedReader(IncrementalTextDecoder::TextSource& source, std::int64_t textLength)
@@ -37,19 +41,39 @@ class ChunkedReader {
 
     /// Units from `position` on, at most `length` and, inside the text, at least one.
     std::u16string_view At(std::int64_t position, std::int64_t length) {
-        if (position < m_start || position >= m_start + static_cast<std::int64_t>(m_units.size())) {
-            m_start = position;
-            m_units = m_source.Read(position, std::min(ReadChunk, m_textLength - position));
-        }
-        const auto offset = static_cast<std::size_t>(position - m_start);
-        return m_units.substr(offset, static_cast<std::size_t>(length));
+        const std::int64_t chunkStart = position - position % ReadChunk;
+        const std::u16string& chunk = Chunk(chunkStart);
+        return std::u16string_view(chunk).substr(static_cast<std::size_t>(position - chunkStart),
+                                                 static_cast<std::size_t>(length));
     }
 
   private:
+    static constexpr std::size_t KeptChunks = 64;
+
+    const std::u16string& Chunk(std::int64_t start) {
+        // Most reads fall in the chunk of the read before.
+        if (m_recent < m_chunks.size() && m_chunks[m_recent].first == start) {
+            return m_chunks[m_recent].second;
+        }
+        const auto kept = std::find_if(m_chunks.begin(), m_chunks.end(),
+                                       [start](const auto& chunk) { return chunk.first == start; });
+        if (kept != m_chunks.end()) {
+            m_recent = static_cast<std::size_t>(kept - m_chunks.begin());
+            return kept->second;
+        }
+        if (m_chunks.size() == KeptChunks) {
+            m_chunks.pop_front();
+        }
+        m_chunks.emplace_back(start,
+                              m_source.Read(start, std::min(ReadChunk, m_textLength - start)));
+        m_recent = m_chunks.size() - 1;
+        return m_chunks.back().second;
+    }
+
     IncrementalTextDecoder::TextSource& m_source;
     std::int64_t m_textLength;
-    std::int64_t m_start = 0;
-    std::u16string_view m_units;
+    std::deque<std::pair<std::int64_t, std::u16string>> m_chunks;
+    std::size_t m_recent = 0;
 };
 
 }  // namespace detail

@@ -15,13 +15,24 @@ namespace kelma::ui {
 
 namespace {
 
-/// The document's own units, line breaks as U+2029 and U+2028 and special spaces kept, read
-/// through a cursor so that only the part asked for is copied.
+/// The document's own units, line breaks as U+2029 and U+2028 and special spaces kept.
 class DocumentText : public IncrementalTextDecoder::TextSource {
   public:
-    explicit DocumentText(QTextDocument* document) : m_cursor(document) {}
+    /// `readsMost`: the edit replaced most of a text of moderate size, as a paste into an
+    /// empty box does. Reading its many short blocks through a cursor costs a look-up per
+    /// block; the whole text is then copied at once instead.
+    DocumentText(QTextDocument* document, bool readsMost) : m_cursor(document) {
+        if (readsMost) {
+            m_whole = document->toRawText();
+        }
+    }
 
     std::u16string_view Read(std::int64_t position, std::int64_t length) override {
+        if (!m_whole.isNull()) {
+            return CoreText(m_whole).substr(static_cast<std::size_t>(position),
+                                            static_cast<std::size_t>(length));
+        }
+        // Only the part asked for is copied, however long its block.
         m_cursor.setPosition(static_cast<int>(position));
         m_cursor.setPosition(static_cast<int>(position + length), QTextCursor::KeepAnchor);
         m_units = m_cursor.selectedText();
@@ -31,7 +42,11 @@ class DocumentText : public IncrementalTextDecoder::TextSource {
   private:
     QTextCursor m_cursor;
     QString m_units;
+    QString m_whole;
 };
+
+// A whole copy of up to 16 MB is a small price beside the blocks Qt makes of such a text.
+constexpr std::int64_t WholeCopyUnits = std::int64_t{8} << 20;
 
 }  // namespace
 
@@ -109,14 +124,14 @@ void ChangeFilteredTextEdit::OnContentsChange(int position, int removed, int add
         !m_linesBeforeEmptied) {
         m_linesBeforeEmptied = std::make_unique<IncrementalTextDecoder>(m_lines);
     }
-    DocumentText text(document());
+    DocumentText text(document(), 2 * addedUnits > after && after <= WholeCopyUnits);
     m_changed = m_lines.Edit(text, at, removedUnits, addedUnits) || m_changed;
 }
 
 void ChangeFilteredTextEdit::OnTextChanged() {
     if (m_lines.Length() != DocumentLength()) {
         // Not expected from Qt; should an edit have gone unreported, read the text afresh.
-        DocumentText text(document());
+        DocumentText text(document(), DocumentLength() <= WholeCopyUnits);
         m_changed = m_lines.Edit(text, 0, m_lines.Length(), DocumentLength()) || m_changed;
     }
     bool changed = m_changed;
