@@ -111,7 +111,6 @@ bool IncrementalTextDecoder::Edit(TextSource& text, std::int64_t position, std::
     if (m_lines[last].endLength == 2 &&
         lastStart + m_lines[last].length + 1 == position + removed) {
         // The edit ends between the CR and LF ending `last`: the line may run on into the next.
-        lastStart += m_lines[last].Span();
         ++last;
     }
 
