@@ -59,8 +59,8 @@ QLabel* CreateLabel(QWidget* parent, const char* objectName, const QString& text
 
 /// The version line, joined from its parts when the window loads.
 QString VersionLine() {
-    return QStringLiteral("Version ") + QStringLiteral("0.1") + QStringLiteral("    (") +
-           QStringLiteral("Feb 23, 2016") + QStringLiteral(")");
+    return QStringLiteral("Version ") + QString::fromUtf8(identity::Version) +
+           QStringLiteral("    (") + QStringLiteral("Feb 23, 2016") + QStringLiteral(")");
 }
 
 }  // namespace

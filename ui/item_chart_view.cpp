@@ -3,7 +3,8 @@
 #include "item_chart_view.h"
 
 #include "axis_range.h"
-#include "loginput/log_file.h"
+#include "fileoutput/whole_file_writer.h"
+#include "frame_readout.h"
 
 #include <QBuffer>
 #include <QChart>
@@ -104,6 +105,9 @@ ItemChartView::ItemChartView(QWidget* parent)
     m_yAxis->hide();
 
     m_view->setChart(m_chart);
+    // The window opens files dropped anywhere on it; the plot would take and ignore them.
+    m_view->setAcceptDrops(false);
+    m_view->viewport()->setAcceptDrops(false);
     m_view->setRenderHint(QPainter::Antialiasing);
     // Partial updates leave ghosts of replaced markers behind.
     m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
@@ -298,7 +302,8 @@ void ItemChartView::OnHovered(const QPointF& point, bool entered) {
     // The series reports the spot on its line; the nearest frame is the point meant.
     const auto index = std::clamp<qsizetype>(std::lround(point.x()) - 1, 0, m_points.size() - 1);
     const ChartPoint& nearest = m_points[index];
-    QString value = QLocale().toString(nearest.value, 'f', 2);
+    // Rounded as the readout rounds, so both show the same value for one point.
+    QString value = FormatTwoDecimals(nearest.value, QLocale());
     if (!m_unit.isEmpty()) {
         value += QLatin1Char(' ') + m_unit;
     }

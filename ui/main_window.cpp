@@ -3,13 +3,11 @@
 #include "main_window.h"
 
 #include "about_window.h"
-#include "decoder/text_decoding.h"
-#include "export/run_export.h"
 #include "font_fitting.h"
 #include "form_design.h"
 #include "frame_stepping.h"
 #include "item_chart_view.h"
-#include "loginput/log_file.h"
+#include "job_progress.h"
 #include "program_icon.h"
 #include "qt_text.h"
 #include "readable_palette.h"
@@ -97,7 +95,8 @@ QString DroppedLocalFile(const QMimeData* data) {
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       m_chooseLogPath(ChooseLogWithDialog),
-      m_chooseExportPath(ChooseExportWithDialog) {
+      m_chooseExportPath(ChooseExportWithDialog),
+      m_progressDelay(ProgressDelay) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("KELMA-4 CW Beacon Telemetry Decoder  [QZ2LM]"));
     setWindowIcon(ProgramIcon());
@@ -289,10 +288,7 @@ void MainWindow::SetItemLabels() {
 }
 
 void MainWindow::OnPasteTextChanged() {
-    const QString text = m_pasteBox->TextWithCrLf();
-    DecodeText(m_store, CoreText(text));
-    m_runFile = QStringLiteral("-");
-    RefreshAfterDecode();
+    ShowChange(m_session.DecodePaste(CoreText(m_pasteBox->TextWithCrLf())));
 }
 
 void MainWindow::OpenLogCommand() {
@@ -300,9 +296,11 @@ void MainWindow::OpenLogCommand() {
 }
 
 void MainWindow::OpenLogPath(const QString& path) {
+    const QString shownName = m_fileName->text();
     m_fileName->setText(path);
-    if (!path.isEmpty()) {
-        LoadLogFile(path);
+    if (!path.isEmpty() && !LoadLogFile(path)) {
+        // The frames are still those of the name shown before.
+        m_fileName->setText(shownName);
     }
 }
 
@@ -325,15 +323,15 @@ void MainWindow::ExportRunCommand() {
     if (path.isEmpty()) {
         return;
     }
-    const std::string csv = RunCsv(m_store, CoreText(m_runFile));
-    if (const auto problem = WriteWholeFile(path, QByteArray::fromStdString(csv))) {
-        ShowFileProblem("ExportProblem", tr("Export CSV"),
-                        tr("The frames could not be written to %1:\n%2")
-                            .arg(QDir::toNativeSeparators(problem->path), problem->reason));
+    const SessionChange change = m_session.ExportRun(path);
+    if (change.problem) {
+        ShowFileProblem(
+            "ExportProblem", tr("Export CSV"),
+            tr("The frames could not be written to %1:\n%2")
+                .arg(QDir::toNativeSeparators(change.problem->path), change.problem->reason));
         return;
     }
-    statusBar()->showMessage(tr("%n frame(s) written to %1", nullptr, m_store.FrameCount())
-                                 .arg(QDir::toNativeSeparators(path)));
+    ShowChange(change);
 }
 
 void MainWindow::ShowFileProblem(const char* objectName, const QString& title,
@@ -345,61 +343,61 @@ void MainWindow::ShowFileProblem(const char* objectName, const QString& title,
     box->open();
 }
 
-void MainWindow::LoadLogFile(const QString& path) {
-    // The log is read into a copy, so that a log that cannot be read leaves the paste box,
-    // the frames and all they show as they were. The copy keeps the records above the new
-    // count, which the window shows when a run has no frame.
-    FrameStore loaded = m_store;
+bool MainWindow::LoadLogFile(const QString& path) {
+    const std::unique_ptr<LogLoad> load = m_session.StartLogLoad(path);
     std::optional<FileProblem> logProblem;
-    std::optional<FileProblem> infoProblem;
     {
         const BusyPointer busy(this);
-        logProblem = ReadLogFile(path, loaded);
-        if (!logProblem) {
-            infoProblem = WriteInfoFileBeside(path);
+        if (!WaitForJob(this, load->Job(), tr("Reading %1").arg(QDir::toNativeSeparators(path)),
+                        m_progressDelay)) {
+            return false;
         }
+        logProblem = m_session.FinishLogLoad(*load);
     }
     if (logProblem) {
         ShowFileProblem("LogProblem", tr("Open"),
                         tr("The log %1 could not be read:\n%2")
                             .arg(QDir::toNativeSeparators(logProblem->path), logProblem->reason));
-        return;
+        return false;
     }
     // Emptying the box runs a paste decode run of its own when it held text.
     m_pasteBox->setPlainText(QString());
-    m_store = loaded;
-    m_runFile = path;
     RememberLog(path);
-    RefreshAfterDecode();
-    if (infoProblem) {
-        // Not a box: the log itself loaded, and the user need not stop for this.
-        const QString infoNotice =
-            tr("Info file %1 not written: %2")
-                .arg(QDir::toNativeSeparators(infoProblem->path), infoProblem->reason);
-        const QString keptNotice = statusBar()->currentMessage();
-        statusBar()->showMessage(
-            keptNotice.isEmpty() ? infoNotice : keptNotice + QStringLiteral("  |  ") + infoNotice);
+    ShowChange(m_session.AdoptLogLoad(*load));
+    return true;
+}
+
+void MainWindow::ShowChange(const SessionChange& change) {
+    if (change.framesChanged) {
+        RefreshAfterDecode();
+    }
+    if (change.statusNotice) {
+        if (change.statusNotice->isEmpty()) {
+            statusBar()->clearMessage();
+        } else {
+            statusBar()->showMessage(*change.statusNotice);
+        }
     }
 }
 
 void MainWindow::RefreshAfterDecode() {
+    const FrameStore& store = m_session.Store();
     m_scrollBar->setEnabled(true);
     unsetCursor();
     ShowCounter(m_scrollBar->Position());
     // Moves a position beyond the new range into it, with the scroll bar's change handling.
-    m_scrollBar->SetMaximum(m_store.FrameCount());
-    ApplyReadout(ShowFrame(m_store, m_scrollBar->Position(), QLocale()));
+    m_scrollBar->SetMaximum(store.FrameCount());
+    ApplyReadout(ShowFrame(store, m_scrollBar->Position(), QLocale()));
     // Selecting runs SelectItem(1) only when another item was selected.
     Row(1).option->Select();
-    ApplyChart(ChartItem(m_store, 1));
-    ShowKeptFramesNotice();
-    m_exportAction->setEnabled(m_store.FrameCount() > 0);
+    ApplyChart(ChartItem(store, 1));
+    m_exportAction->setEnabled(store.FrameCount() > 0);
 }
 
 void MainWindow::OnScrollPositionChanged(int position) {
     ShowCounter(position);
     if (position > 0) {
-        ApplyReadout(ShowFrame(m_store, position, QLocale()));
+        ApplyReadout(ShowFrame(m_session.Store(), position, QLocale()));
     }
 }
 
@@ -415,11 +413,12 @@ void MainWindow::SelectItem(int item) {
             Row(other).option->Unselect();
         }
     }
-    ApplyChart(ChartItem(m_store, item));
+    ApplyChart(ChartItem(m_session.Store(), item));
 }
 
 void MainWindow::ShowCounter(int position) {
-    m_counter->setText(QStringLiteral("#%1 / %2").arg(position).arg(m_store.FrameCount()));
+    m_counter->setText(
+        QStringLiteral("#%1 / %2").arg(position).arg(m_session.Store().FrameCount()));
 }
 
 void MainWindow::ApplyReadout(const std::optional<FrameReadout>& readout) {
@@ -444,16 +443,6 @@ void MainWindow::ApplyChart(const ItemChart& chart) {
     if (chart.points) {
         m_chart->SetPoints(*chart.points, chart.unit, chart.wholeNumbers);
         m_chart->SetStatistics(StatisticsText(*chart.points, chart.unit, QLocale(), chart.hasMean));
-    }
-}
-
-void MainWindow::ShowKeptFramesNotice() {
-    // A paste decodes at every keystroke, so this says it on the status line, not in a box.
-    if (m_store.PayloadCount() > m_store.FrameCount()) {
-        statusBar()->showMessage(
-            tr("First %1 of %2 frames kept").arg(m_store.FrameCount()).arg(m_store.PayloadCount()));
-    } else {
-        statusBar()->clearMessage();
     }
 }
 
