@@ -4,13 +4,20 @@
 
 #include "beacon_log_reader.h"
 #include "decoder/text_decoding.h"
+#include "fileoutput/whole_file_writer.h"
+#include "log_blocks.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelma {
 
@@ -35,33 +42,68 @@ std::optional<QString> NotARegularFile(const QFileInfo& file) {
     return std::nullopt;
 }
 
+struct OpenLog {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
+    std::uint64_t size = 0;
+};
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+/// Opens a regular file without blocking, and checks it again once open: a FIFO put in
+/// the log's place meanwhile would wait for a writer forever.
+std::optional<QString> OpenForReading(const QString& path, OpenLog& log) {
+    const int descriptor =
+        open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return SystemReason(errno);
+    }
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        return Tr("It is not a regular file");
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    log.file.reset(fdopen(descriptor, "rb"));
+    if (log.file == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        return SystemReason(error);
+    }
+    log.size = static_cast<std::uint64_t>(status.st_size);
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<FileProblem> ReadLogFile(const QString& path, FrameStore& store) {
+std::optional<FileProblem> ReadLogFile(const QString& path, FrameStore& store,
+                                       const LogReadProgress& progress) {
     if (const auto reason = NotARegularFile(QFileInfo(path))) {
         return FileProblem{path, *reason};
     }
-    QFile log(path);
-    if (!log.open(QIODevice::ReadOnly)) {
-        return FileProblem{path, log.errorString()};
+    OpenLog log;
+    if (const auto reason = OpenForReading(path, log)) {
+        return FileProblem{path, *reason};
     }
+    const std::uint64_t size = log.size;
     store.BeginRun();
     BeaconLogReader reader([&store](std::u16string_view payload, std::int64_t line) {
         StorePayload(store, payload, line);
     });
-    std::array<char, 1 << 16> block{};
-    for (;;) {
-        const qint64 count = log.read(block.data(), block.size());
-        if (count < 0) {
-            return FileProblem{path, log.errorString()};
-        }
-        if (count == 0) {
+    const LogBlocksResult result =
+        FeedLogBlocks(log.file.get(), reader, [&progress, size](std::uint64_t bytesRead) {
+            return !progress || progress(bytesRead, size);
+        });
+    switch (result.outcome) {
+        case LogBlocksOutcome::Finished:
+            return std::nullopt;
+        case LogBlocksOutcome::ReadFailed:
+            return FileProblem{path, SystemReason(result.error)};
+        case LogBlocksOutcome::Stopped:
             break;
-        }
-        reader.Feed(std::string_view(block.data(), static_cast<std::size_t>(count)));
     }
-    reader.Finish();
-    return std::nullopt;
+    return FileProblem{path, Tr("Reading was stopped")};
 }
 
 QString InfoPath(const QString& logPath) {
@@ -78,26 +120,15 @@ QByteArray InfoFileContents() {
     return title + "   " + notice + lineEnd + QByteArray(56, '=') + lineEnd + lineEnd;
 }
 
-std::optional<FileProblem> WriteWholeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return FileProblem{path, file.errorString()};
-    }
-    file.write(bytes);
-    if (!file.commit()) {
-        return FileProblem{path, file.errorString()};
-    }
-    return std::nullopt;
-}
-
 std::optional<FileProblem> WriteInfoFile(const QString& infoPath) {
-    return WriteWholeFile(infoPath, InfoFileContents());
+    return WriteWholeFile(infoPath, InfoFileContents(), LinkHandling::Refuse);
 }
 
 std::optional<FileProblem> WriteInfoFileBeside(const QString& logPath) {
     const QString infoPath = InfoPath(logPath);
-    const QString canonicalLog = QFileInfo(logPath).canonicalFilePath();
-    if (!canonicalLog.isEmpty() && QFileInfo(infoPath).canonicalFilePath() == canonicalLog) {
+    // A link is refused by the writer whatever it names; this catches the log's own name
+    // and its hard links.
+    if (!QFileInfo(infoPath).isSymLink() && IsSameFile(infoPath, logPath)) {
         return FileProblem{infoPath, Tr("It is the log itself, which is kept as it is")};
     }
     return WriteInfoFile(infoPath);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QShortcut>
 
 namespace kelma::ui {
 
@@ -58,8 +59,8 @@ QLabel* CreateLabel(QWidget* parent, const char* objectName, const QString& text
 
 /// The version line, joined from its parts when the window loads.
 QString VersionLine() {
-    return QStringLiteral("Version ") + QStringLiteral("0.1") + QStringLiteral("    (") +
-           QStringLiteral("Feb 23, 2016") + QStringLiteral(")");
+    return QStringLiteral("Version ") + QString::fromUtf8(identity::Version) +
+           QStringLiteral("    (") + QStringLiteral("Feb 23, 2016") + QStringLiteral(")");
 }
 
 }  // namespace
@@ -73,6 +74,9 @@ AboutWindow::AboutWindow(const QWidget* owner) {
     setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
+    // The labels stand on white whatever the desktop's theme.
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
 
@@ -120,6 +124,8 @@ AboutWindow::AboutWindow(const QWidget* owner) {
     disclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetTextColour(disclaimer, DisclaimerGrey);
     FitWrappedTextToHeight(disclaimer);
+
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
     if (owner != nullptr) {
         QRect placed = rect();

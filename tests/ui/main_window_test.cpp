@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 
@@ -53,6 +54,14 @@ TEST_F(MainWindowTest, ChartSumsUpTheChartedItemOverAllFrames) {
               QStringLiteral("min 1.00   max 4.00   mean 2.50"));
 }
 
+TEST_F(MainWindowTest, ChartOfAModeOrFlagHasNoMean) {
+    Paste(BeaconLines(4));
+    Option(22)->click();
+    EXPECT_EQ(Find<QLabel>("ChartStatistics")->text(), QStringLiteral("min 10.00   max 10.00"));
+    Option(11)->click();
+    EXPECT_FALSE(Find<QLabel>("ChartStatistics")->text().contains(QStringLiteral("mean")));
+}
+
 TEST_F(MainWindowTest, TypingCountsAPayloadOnlyAtExactlyTwentyOneCharacters) {
     PasteBox()->setFocus();
     const QString payload = QStringLiteral("kelma 00B41E209088807095A3A");
@@ -93,7 +102,7 @@ TEST_F(MainWindowTest, ClsKeepsReadoutAndChartOfTheLastFrames) {
 TEST_F(MainWindowTest, WithNoFrameTheUserCanMoveToZero) {
     Paste(BeaconLine(3));
     QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
-    ScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    ScrollBar()->findChild<QScrollBar*>()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(Counter(), QStringLiteral("#0 / 0"));
     EXPECT_EQ(ShownHours(), 3) << "position 0 leaves the readout";
     Paste(QStringLiteral("noise"));
