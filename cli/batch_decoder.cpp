@@ -5,10 +5,8 @@
 #include "decoder/beacon_line.h"
 #include "export/frame_export.h"
 #include "loginput/beacon_log_reader.h"
-#include "loginput/utf8_decoder.h"
+#include "loginput/log_blocks.h"
 
-#include <array>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
@@ -29,36 +27,24 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* input) {
 
 InputResult DecodeInput(std::FILE* input, std::string_view name, ExportFormat format,
                         OutputStream& output, ProgressMeter& progress) {
-    FrameExporter exporter(format, DecodeUtf8(name));
+    FrameExporter exporter(format, name);
     std::int64_t payloadNumber = 0;
     BeaconLogReader reader([&](std::u16string_view payload, std::int64_t line) {
         const TelemetryFrame values = DecodeBeaconLine(payload);
         exporter.Append(output.Buffer(), {line, ++payloadNumber, payload, values});
     });
 
-    progress.Begin(std::string(name), RegularFileSize(input));
-    std::array<char, 1 << 16> block{};
-    std::uint64_t bytesRead = 0;
+    progress.Begin(name, RegularFileSize(input));
     InputResult result{InputOutcome::Decoded, {}};
-    for (;;) {
-        errno = 0;
-        const std::size_t count = std::fread(block.data(), 1, block.size(), input);
-        reader.Feed({block.data(), count});
-        bytesRead += count;
+    const LogBlocksResult read = FeedLogBlocks(input, reader, [&](std::uint64_t bytesRead) {
         progress.Update(bytesRead);
-        if (!output.FlushIfFull()) {
-            result = {InputOutcome::WriteFailed, output.Error()};
-            break;
-        }
-        if (count < block.size()) {
-            if (std::ferror(input) != 0) {
-                result = {InputOutcome::ReadFailed,
-                          errno != 0 ? std::strerror(errno) : "read error"};
-            } else {
-                reader.Finish();
-            }
-            break;
-        }
+        return output.FlushIfFull();
+    });
+    if (read.outcome == LogBlocksOutcome::Stopped) {
+        result = {InputOutcome::WriteFailed, output.Error()};
+    } else if (read.outcome == LogBlocksOutcome::ReadFailed) {
+        result = {InputOutcome::ReadFailed,
+                  read.error != 0 ? std::strerror(read.error) : "read error"};
     }
     progress.End();
     return result;

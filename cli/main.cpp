@@ -5,10 +5,12 @@
 // output, for stations that keep their passes in a spreadsheet or a database.
 
 #include "batch_decoder.h"
+#include "export/file_name_text.h"
 #include "export/frame_export.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -22,20 +24,20 @@ constexpr int ExitInputFailed = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitOutputFailed = 3;
 
-/// A file name fit for a terminal: control characters in a name must not reach it as such.
-std::string Printable(std::string_view name) {
-    std::string printable(name);
-    for (char& c : printable) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') {
-            c = '?';
-        }
+/// Ends the run on a failed write. A reader that has gone (`kelma4-decode big.log | head -1`)
+/// wanted no more records: like cat and grep, end without a word, keeping the status the run
+/// had so far. Anything else is a fault the user must hear of.
+int EndOnOutputFailure(const std::string& reason, bool readerHasGone, int statusSoFar) {
+    if (readerHasGone) {
+        return statusSoFar;
     }
-    return printable;
-}
-
-int ReportOutputFailure(const std::string& reason) {
     std::fprintf(stderr, "kelma4-decode: cannot write output: %s\n", reason.c_str());
     return ExitOutputFailed;
+}
+
+void ReportUnreadable(const std::string& file, const char* reason) {
+    std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n", kelma::TerminalText(file).c_str(),
+                 reason);
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "kelma4-decode: %s\nUsage: kelma4-decode [--format csv|jsonl] [FILE...]\n"
                      "Try 'kelma4-decode --help' for more information.\n",
-                     error.what());
+                     kelma::TerminalText(error.what()).c_str());
         return ExitUsage;
     }
     const ExportFormat format = formatName == "csv" ? ExportFormat::Csv : ExportFormat::JsonLines;
@@ -73,7 +75,7 @@ int main(int argc, char** argv) {
         files.emplace_back("-");
     }
 
-    // A closed pipe is reported as a write error with its reason, not a silent death.
+    // A closed pipe shows as EPIPE on the write, so that the run ends in order, not by signal.
     std::signal(SIGPIPE, SIG_IGN);
 
     kelma::cli::OutputStream output(stdout);
@@ -86,8 +88,7 @@ int main(int argc, char** argv) {
         const bool isStdin = file == "-";
         std::FILE* input = isStdin ? stdin : std::fopen(file.c_str(), "rb");
         if (input == nullptr) {
-            std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n", Printable(file).c_str(),
-                         std::strerror(errno));
+            ReportUnreadable(file, std::strerror(errno));
             status = ExitInputFailed;
             continue;
         }
@@ -96,16 +97,19 @@ int main(int argc, char** argv) {
             std::fclose(input);
         }
         if (result.outcome == kelma::cli::InputOutcome::WriteFailed) {
-            return ReportOutputFailure(result.reason);
+            return EndOnOutputFailure(result.reason, output.ReaderHasGone(), status);
         }
         if (result.outcome == kelma::cli::InputOutcome::ReadFailed) {
-            std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n", Printable(file).c_str(),
-                         result.reason.c_str());
+            ReportUnreadable(file, result.reason.c_str());
             status = ExitInputFailed;
         }
     }
-    if (!output.Flush() || std::fclose(stdout) != 0) {
-        return ReportOutputFailure(output.Error().empty() ? std::strerror(errno) : output.Error());
+    if (!output.Flush()) {
+        return EndOnOutputFailure(output.Error(), output.ReaderHasGone(), status);
+    }
+    if (std::fclose(stdout) != 0) {
+        const int error = errno;
+        return EndOnOutputFailure(std::strerror(error), error == EPIPE, status);
     }
     return status;
 }

@@ -15,6 +15,7 @@ bool OutputStream::Flush() {
     const std::size_t written = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file);
     // fflush as well: a full disk often shows only when stdio hands its own buffer over.
     if (written != m_buffer.size() || std::fflush(m_file) != 0) {
+        m_errorNumber = errno;
         m_error = errno != 0 ? std::strerror(errno) : "write failed";
         return false;
     }

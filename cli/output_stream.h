@@ -2,13 +2,14 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 namespace kelma::cli {
 
-/// Buffers text for a stdio stream and remembers the first write failure, so that a closed
-/// pipe or a full disk ends the run with a message instead of silently dropping records.
+/// Buffers text for a stdio stream and remembers the first write failure, so that a full disk
+/// ends the run with a message instead of silently dropping records.
 class OutputStream {
   public:
     explicit OutputStream(std::FILE* file) : m_file(file) { m_buffer.reserve(BufferSize); }
@@ -24,12 +25,17 @@ class OutputStream {
     /// The reason of the first failure, empty while every write succeeded.
     const std::string& Error() const { return m_error; }
 
+    /// Whether the first failure was a pipe whose reader had gone, as `head` goes once it has
+    /// its lines: not a fault of the run.
+    bool ReaderHasGone() const { return m_errorNumber == EPIPE; }
+
   private:
     static constexpr std::size_t BufferSize = 1 << 16;
 
     std::FILE* m_file;
     std::string m_buffer;
     std::string m_error;
+    int m_errorNumber = 0;
 };
 
 }  // namespace kelma::cli

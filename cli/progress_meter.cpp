@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: ISC
 #include "progress_meter.h"
 
+#include "export/file_name_text.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -16,8 +18,8 @@ constexpr double Megabyte = 1024.0 * 1024.0;
 
 ProgressMeter::ProgressMeter() : m_enabled(isatty(STDERR_FILENO) == 1) {}
 
-void ProgressMeter::Begin(std::string name, std::optional<std::uint64_t> totalBytes) {
-    m_name = std::move(name);
+void ProgressMeter::Begin(std::string_view name, std::optional<std::uint64_t> totalBytes) {
+    m_name = TerminalText(name);
     m_totalBytes = totalBytes;
     if (!totalBytes) {
         m_nextUpdate = LargeInputBytes;  // unknown size: shown once the input proves large

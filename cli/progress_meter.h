@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelma::cli {
 
@@ -14,8 +15,9 @@ class ProgressMeter {
   public:
     ProgressMeter();
 
-    /// Starts an input of `totalBytes`, or of unknown size.
-    void Begin(std::string name, std::optional<std::uint64_t> totalBytes);
+    /// Starts the input `name` (its bytes, shown as `TerminalText` makes them) of
+    /// `totalBytes`, or of unknown size.
+    void Begin(std::string_view name, std::optional<std::uint64_t> totalBytes);
     void Update(std::uint64_t bytesRead);
     /// Clears the line, if one was shown.
     void End();

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
+#include <utility>
 
 namespace kelma {
 
@@ -137,10 +139,40 @@ const AnalogTables& Analog() {
     return tables;
 }
 
-/// Bit `bitIndex` of a flag digit as 0 or 1, by arithmetic: the flags of a log change from
+/// A flag's bit of its digit as 0 or 1, by arithmetic: the flags of a log change from
 /// payload to payload, and a branch on each would be mispredicted half the time.
-double FlagBit(int digit, int bitIndex) {
-    return static_cast<double>((digit >> bitIndex) & 1);
+double FlagValue(int digit, std::uint8_t bit) {
+    return static_cast<double>((digit >> std::countr_zero(bit)) & 1);
+}
+
+using PayloadUnits = std::array<char16_t, PayloadLength>;
+
+/// Sets the value of catalogue entry `Index` from its field. A template, so that each item's
+/// field and conversion are fixed when compiled: 22 plain reads instead of a loop that asks
+/// every payload again what each item is.
+template <std::size_t Index>
+void DecodeItem(const PayloadUnits& units, const AnalogTables& analog, TelemetryFrame& frame) {
+    constexpr TelemetryItem item = ItemCatalogue[Index];
+    constexpr std::size_t at = item.field.position - 1;
+    if constexpr (item.kind == ItemKind::Analog) {
+        static_assert(item.field.width == 2);
+        const int h = TwoUnitFieldValue(units[at], units[at + 1]);
+        constexpr auto table = static_cast<std::size_t>(item.number);
+        frame.SetValue(item.number, analog.item[table][static_cast<std::size_t>(h)]);
+    } else if constexpr (item.kind == ItemKind::Flag) {
+        static_assert(item.field.width == 1 && item.field.bit != 0);
+        frame.SetValue(item.number, FlagValue(OneUnitFieldValue(units[at]), item.field.bit));
+    } else {
+        static_assert(item.field.width == 1);
+        frame.SetValue(item.number, OneUnitFieldValue(units[at]));
+    }
+}
+
+template <std::size_t... Index>
+void DecodeItems(const PayloadUnits& units, TelemetryFrame& frame,
+                 std::index_sequence<Index...> /*unused*/) {
+    const AnalogTables& analog = Analog();
+    (DecodeItem<Index>(units, analog, frame), ...);
 }
 
 }  // namespace
@@ -166,30 +198,13 @@ TelemetryFrame DecodeBeaconLine(std::u16string_view payload) {
     assert(payload.size() == PayloadLength);
     // A shorter text reads as if cut off: a NUL ends a number just as the end of a field does.
     // Only then is the padding written, a cost every payload of a log would pay otherwise.
-    std::array<char16_t, PayloadLength> units;  // NOLINT: filled just below
+    detail::PayloadUnits units;  // NOLINT: filled just below
     if (payload.size() < PayloadLength) {
         units.fill(0);
     }
     std::copy_n(payload.begin(), std::min(payload.size(), PayloadLength), units.begin());
-    const auto unit = [&units](std::size_t position) { return units[position - 1]; };
-
-    const detail::AnalogTables& analog = detail::Analog();
     TelemetryFrame frame;
-    for (std::size_t k = 1; k <= AnalogItemCount; ++k) {
-        const int h = detail::TwoUnitFieldValue(unit(2 * k - 1), unit(2 * k));
-        frame.SetValue(static_cast<int>(k), analog.item[k][static_cast<std::size_t>(h)]);
-    }
-
-    // Digits 17, 18 and 19 carry four flags each, most significant bit first.
-    int item = AnalogItemCount + 1;
-    for (std::size_t position = 17; position <= 19; ++position) {
-        const int digit = detail::OneUnitFieldValue(unit(position));
-        for (int bitIndex = 3; bitIndex >= 0; --bitIndex) {
-            frame.SetValue(item++, detail::FlagBit(digit, bitIndex));
-        }
-    }
-    frame.SetValue(21, detail::OneUnitFieldValue(unit(20)));
-    frame.SetValue(22, detail::OneUnitFieldValue(unit(21)));
+    detail::DecodeItems(units, frame, std::make_index_sequence<ItemCount>{});
     return frame;
 }
 

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: ISC
 #include "frame_export.h"
 
+#include "file_name_text.h"
+#include "loginput/utf8_decoder.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -36,6 +39,25 @@ void AppendNumber(std::string& out, long long number) {
     out.resize(static_cast<std::size_t>(result.ptr - out.data()));
 }
 
+void AppendFixed(std::string& out, double value, int decimals) {
+    constexpr std::size_t MaxLength = 32;
+    const std::size_t start = out.size();
+    out.resize(start + MaxLength);
+    const auto result = std::to_chars(out.data() + start, out.data() + out.size(), value,
+                                      std::chars_format::fixed, decimals);
+    out.resize(result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - out.data())
+                                        : start);
+}
+
+/// Whether a spreadsheet would take the field for a formula.
+bool LooksLikeFormula(std::u16string_view field) {
+    if (field.empty() || field == u"-") {
+        return false;
+    }
+    const char16_t first = field.front();
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@';
+}
+
 bool NeedsCsvQuotes(std::u16string_view field) {
     return std::any_of(field.begin(), field.end(), [](char16_t unit) {
         return unit == u',' || unit == u'"' || unit == u'\r' || unit == u'\n';
@@ -58,11 +80,15 @@ void AppendEscaped(std::string& out, std::u16string_view text, IsSpecial isSpeci
 }
 
 void AppendCsvField(std::string& out, std::u16string_view field) {
-    if (!NeedsCsvQuotes(field)) {
+    const bool formula = LooksLikeFormula(field);
+    if (!formula && !NeedsCsvQuotes(field)) {
         AppendUtf8(out, field);
         return;
     }
     out.push_back('"');
+    if (formula) {
+        out.push_back('\'');
+    }
     AppendEscaped(
         out, field, [](char16_t unit) { return unit == u'"'; },
         [](std::string& to, char16_t) { to.append("\"\""); });
@@ -112,28 +138,30 @@ void AppendUtf8(std::string& out, std::u16string_view text) {
 }
 
 std::string CsvHeader() {
-    std::string header = "file,line,frame,payload";
-    for (int item = 1; item <= ItemCount; ++item) {
+    std::string header = "file,line,time,frame,payload,confidence";
+    for (const TelemetryItem& item : ItemCatalogue) {
         header.push_back(',');
-        AppendCsvField(header, ItemCaption(item));
+        header.append(item.column);
     }
     header.push_back('\n');
     return header;
 }
 
-FrameExporter::FrameExporter(ExportFormat format, std::u16string_view file) : m_format(format) {
+FrameExporter::FrameExporter(ExportFormat format, std::string_view file) : m_format(format) {
+    const std::u16string text = DecodeUtf8(FileNameText(file));
     if (format == ExportFormat::Csv) {
-        AppendCsvField(m_fileField, file);
+        AppendCsvField(m_fileField, text);
     } else {
-        AppendJsonString(m_fileField, file);
+        AppendJsonString(m_fileField, text);
     }
 }
 
 /// Analog items keep their full precision; the others are whole numbers by construction,
 /// nearly always a single digit (flags, hours, mode).
-void FrameExporter::AppendValue(std::string& out, const TelemetryFrame& values, int item) {
-    const double value = values.Value(item);
-    if (item <= AnalogItemCount) {
+void FrameExporter::AppendValue(std::string& out, const TelemetryFrame& values,
+                                const TelemetryItem& item) {
+    const double value = values.Value(item.number);
+    if (item.kind == ItemKind::Analog) {
         m_analogTexts.Append(out, value);
     } else if (value >= 0 && value <= 9) {
         out.push_back(static_cast<char>('0' + static_cast<int>(value)));
@@ -143,37 +171,61 @@ void FrameExporter::AppendValue(std::string& out, const TelemetryFrame& values, 
 }
 
 void FrameExporter::Append(std::string& out, const ExportedFrame& frame) {
+    constexpr int TimeDecimals = 2;
+    constexpr int ConfidenceDecimals = 3;
     if (m_format == ExportFormat::Csv) {
         out.append(m_fileField);
         out.push_back(',');
         AppendNumber(out, frame.line);
         out.push_back(',');
+        if (frame.time) {
+            AppendFixed(out, *frame.time, TimeDecimals);
+        }
+        out.push_back(',');
         AppendNumber(out, frame.frame);
         out.push_back(',');
         AppendCsvField(out, frame.payload);
-        for (int item = 1; item <= ItemCount; ++item) {
+        out.push_back(',');
+        if (frame.confidence) {
+            AppendFixed(out, *frame.confidence, ConfidenceDecimals);
+        }
+        for (const TelemetryItem& item : ItemCatalogue) {
             out.push_back(',');
             AppendValue(out, frame.values, item);
         }
         out.push_back('\n');
         return;
     }
+    const auto appendOptional = [&out](const std::optional<double>& value, int decimals) {
+        if (value) {
+            AppendFixed(out, *value, decimals);
+        } else {
+            out.append("null");
+        }
+    };
     out.append("{\"file\":");
     out.append(m_fileField);
     out.append(",\"line\":");
     AppendNumber(out, frame.line);
+    out.append(",\"time\":");
+    appendOptional(frame.time, TimeDecimals);
     out.append(",\"frame\":");
     AppendNumber(out, frame.frame);
     out.append(",\"payload\":");
     AppendJsonString(out, frame.payload);
-    out.append(",\"values\":[");
-    for (int item = 1; item <= ItemCount; ++item) {
-        if (item > 1) {
+    out.append(",\"confidence\":");
+    appendOptional(frame.confidence, ConfidenceDecimals);
+    out.append(",\"values\":{");
+    for (const TelemetryItem& item : ItemCatalogue) {
+        if (item.number > 1) {
             out.push_back(',');
         }
+        out.push_back('"');
+        out.append(item.column);
+        out.append("\":");
         AppendValue(out, frame.values, item);
     }
-    out.append("]}\n");
+    out.append("}}\n");
 }
 
 }  // namespace kelma

@@ -6,6 +6,7 @@
 #include "double_text_cache.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,25 +18,36 @@ struct ExportedFrame {
     std::int64_t frame;  ///< 1-based payload number within the input
     std::u16string_view payload;
     const TelemetryFrame& values;
+    /// Seconds from the start of a recording at which the line began; none for text.
+    std::optional<double> time = std::nullopt;
+    /// How sure the least sure character of the payload was, 0 to 1; none for text.
+    std::optional<double> confidence = std::nullopt;
 };
 
 enum class ExportFormat { Csv, JsonLines };
 
-/// The CSV header line, LF included: file,line,frame,payload and the 22 item captions.
+/// The CSV header line, LF included: file,line,time,frame,payload,confidence and the 22 item
+/// columns of the catalogue.
 std::string CsvHeader();
 
 /// Writes the records of one input in one format: CSV (RFC 4180 quoting, LF line ends) or
 /// JSON Lines, both UTF-8. The file column is the same on every record of an input, so it is
 /// rendered once here rather than for each of what may be millions of records.
+///
+/// In CSV a file or payload that begins with = + - or @ is quoted with an apostrophe in
+/// front, so that a spreadsheet shows it as text instead of evaluating it as a formula; the
+/// lone "-" of standard input is no formula and stays as it is. JSON Lines keeps every text
+/// exact.
 class FrameExporter {
   public:
-    /// `file` is what the file column holds: a path, or "-" for standard input or a paste.
-    FrameExporter(ExportFormat format, std::u16string_view file);
+    /// `file` is the bytes of what the file column holds: a path, or "-" for standard input
+    /// or a paste. Bytes that are not UTF-8 are written as `FileNameText` shows them.
+    FrameExporter(ExportFormat format, std::string_view file);
 
     void Append(std::string& out, const ExportedFrame& frame);
 
   private:
-    void AppendValue(std::string& out, const TelemetryFrame& values, int item);
+    void AppendValue(std::string& out, const TelemetryFrame& values, const TelemetryItem& item);
 
     ExportFormat m_format;
     DoubleTextCache m_analogTexts;

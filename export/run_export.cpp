@@ -7,7 +7,9 @@
 namespace kelma {
 
 std::string RunCsv(const FrameStore& store, std::u16string_view file) {
-    FrameExporter exporter(ExportFormat::Csv, file);
+    std::string fileBytes;
+    AppendUtf8(fileBytes, file);
+    FrameExporter exporter(ExportFormat::Csv, fileBytes);
     std::string csv = CsvHeader();
     for (int position = 1; position <= store.FrameCount(); ++position) {
         const RecordOrigin& origin = store.Origin(position);

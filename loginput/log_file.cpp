@@ -4,13 +4,17 @@
 
 #include "beacon_log_reader.h"
 #include "decoder/text_decoding.h"
+#include "fileoutput/whole_file_writer.h"
+#include "log_blocks.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace kelma {
 
@@ -37,31 +41,35 @@ std::optional<QString> NotARegularFile(const QFileInfo& file) {
 
 }  // namespace
 
-std::optional<FileProblem> ReadLogFile(const QString& path, FrameStore& store) {
-    if (const auto reason = NotARegularFile(QFileInfo(path))) {
+std::optional<FileProblem> ReadLogFile(const QString& path, FrameStore& store,
+                                       const LogReadProgress& progress) {
+    const QFileInfo file(path);
+    if (const auto reason = NotARegularFile(file)) {
         return FileProblem{path, *reason};
     }
-    QFile log(path);
-    if (!log.open(QIODevice::ReadOnly)) {
-        return FileProblem{path, log.errorString()};
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(
+        std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
+    if (log == nullptr) {
+        return FileProblem{path, QString::fromLocal8Bit(std::strerror(errno))};
     }
+    const auto size = static_cast<std::uint64_t>(file.size());
     store.BeginRun();
     BeaconLogReader reader([&store](std::u16string_view payload, std::int64_t line) {
         StorePayload(store, payload, line);
     });
-    std::array<char, 1 << 16> block{};
-    for (;;) {
-        const qint64 count = log.read(block.data(), block.size());
-        if (count < 0) {
-            return FileProblem{path, log.errorString()};
-        }
-        if (count == 0) {
+    const LogBlocksResult result =
+        FeedLogBlocks(log.get(), reader, [&progress, size](std::uint64_t bytesRead) {
+            return !progress || progress(bytesRead, size);
+        });
+    switch (result.outcome) {
+        case LogBlocksOutcome::Finished:
+            return std::nullopt;
+        case LogBlocksOutcome::ReadFailed:
+            return FileProblem{path, QString::fromLocal8Bit(std::strerror(result.error))};
+        case LogBlocksOutcome::Stopped:
             break;
-        }
-        reader.Feed(std::string_view(block.data(), static_cast<std::size_t>(count)));
     }
-    reader.Finish();
-    return std::nullopt;
+    return FileProblem{path, Tr("Reading was stopped")};
 }
 
 QString InfoPath(const QString& logPath) {
@@ -78,26 +86,15 @@ QByteArray InfoFileContents() {
     return title + "   " + notice + lineEnd + QByteArray(56, '=') + lineEnd + lineEnd;
 }
 
-std::optional<FileProblem> WriteWholeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return FileProblem{path, file.errorString()};
-    }
-    file.write(bytes);
-    if (!file.commit()) {
-        return FileProblem{path, file.errorString()};
-    }
-    return std::nullopt;
-}
-
 std::optional<FileProblem> WriteInfoFile(const QString& infoPath) {
-    return WriteWholeFile(infoPath, InfoFileContents());
+    return WriteWholeFile(infoPath, InfoFileContents(), LinkHandling::Refuse);
 }
 
 std::optional<FileProblem> WriteInfoFileBeside(const QString& logPath) {
     const QString infoPath = InfoPath(logPath);
-    const QString canonicalLog = QFileInfo(logPath).canonicalFilePath();
-    if (!canonicalLog.isEmpty() && QFileInfo(infoPath).canonicalFilePath() == canonicalLog) {
+    // A link is refused by the writer whatever it names; this catches the log's own name
+    // and its hard links.
+    if (!QFileInfo(infoPath).isSymLink() && IsSameFile(infoPath, logPath)) {
         return FileProblem{infoPath, Tr("It is the log itself, which is kept as it is")};
     }
     return WriteInfoFile(infoPath);

@@ -3,24 +3,25 @@
 #pragma once
 
 #include "decoder/frame_store.h"
+#include "fileoutput/file_problem.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace kelma {
 
-/// A file that could not be read or written, and why, for the window to show.
-struct FileProblem {
-    QString path;
-    QString reason;
-    friend bool operator==(const FileProblem&, const FileProblem&) = default;
-};
+/// Told the bytes read so far and the log's size after every block; returns whether to go on.
+using LogReadProgress = std::function<bool(std::uint64_t bytesRead, std::uint64_t size)>;
 
-/// Decodes every payload of the log at `path` into `store` as one run. On a problem the
-/// store may hold part of a run: callers that must keep their frames read into a copy.
-std::optional<FileProblem> ReadLogFile(const QString& path, FrameStore& store);
+/// Decodes every payload of the log at `path` into `store` as one run. On a problem, or
+/// when `progress` stops the reading, the store may hold part of a run: callers that must
+/// keep their frames read into a copy.
+std::optional<FileProblem> ReadLogFile(const QString& path, FrameStore& store,
+                                       const LogReadProgress& progress = {});
 
 /// The info file's path: the log's path up to the last "." of its file-name part, then
 /// ".info"; a file name without a "." keeps its whole name.
@@ -29,10 +30,8 @@ QString InfoPath(const QString& logPath);
 /// The three CR LF-ended lines every info file holds.
 QByteArray InfoFileContents();
 
-/// Writes `bytes` to `path` whole, or leaves whatever was there: never half a file.
-std::optional<FileProblem> WriteWholeFile(const QString& path, const QByteArray& bytes);
-
-/// Writes the info file at `infoPath` whole, or leaves whatever was there.
+/// Writes the info file at `infoPath` whole, or leaves whatever was there. It is only ever
+/// a plain file: a link at `infoPath`, dangling or not, is left alone and reported.
 std::optional<FileProblem> WriteInfoFile(const QString& infoPath);
 
 /// Writes the info file of the log at `logPath`, unless that would replace the log itself

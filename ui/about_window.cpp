@@ -58,8 +58,8 @@ QLabel* CreateLabel(QWidget* parent, const char* objectName, const QString& text
 
 /// The version line, joined from its parts when the window loads.
 QString VersionLine() {
-    return QStringLiteral("Version ") + QStringLiteral("0.1") + QStringLiteral("    (") +
-           QStringLiteral("Feb 23, 2016") + QStringLiteral(")");
+    return QStringLiteral("Version ") + QString::fromUtf8(identity::Version) +
+           QStringLiteral("    (") + QStringLiteral("Feb 23, 2016") + QStringLiteral(")");
 }
 
 }  // namespace
@@ -73,6 +73,9 @@ AboutWindow::AboutWindow(const QWidget* owner) {
     setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
+    // The labels stand on white whatever the desktop's theme.
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
 

@@ -3,7 +3,7 @@
 #include "item_chart_view.h"
 
 #include "axis_range.h"
-#include "loginput/log_file.h"
+#include "fileoutput/whole_file_writer.h"
 
 #include <QBuffer>
 #include <QChart>
@@ -32,6 +32,19 @@
 namespace kelma::ui {
 
 namespace {
+
+// The chart keeps a light face of its own under every desktop theme: the design's chart
+// was drawn light, and a saved picture should look the same on any desktop.
+const QColor ChartFace(Qt::white);
+const QColor ChartInk(40, 40, 40);
+const QColor StatisticsInk(80, 80, 80);
+const QColor GridLine(220, 220, 220);
+
+void KeepLightFace(QValueAxis* axis) {
+    axis->setLabelsColor(ChartInk);
+    axis->setLinePenColor(ChartInk);
+    axis->setGridLineColor(GridLine);
+}
 
 /// Ticks every 1, 2, 5, 10, ... frames, so that labels never crowd the axis.
 double FrameTickInterval(qsizetype frameCount) {
@@ -66,6 +79,7 @@ ItemChartView::ItemChartView(QWidget* parent)
     m_chart->setMargins(QMargins(4, 4, 4, 4));
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_chart->setBackgroundRoundness(0);
+    m_chart->setBackgroundBrush(ChartFace);
 
     m_xAxis->setLabelFormat(QStringLiteral("%d"));
     m_xAxis->setTickType(QValueAxis::TicksDynamic);
@@ -74,6 +88,8 @@ ItemChartView::ItemChartView(QWidget* parent)
     m_chart->addAxis(m_yAxis, Qt::AlignLeft);
     m_series->attachAxis(m_xAxis);
     m_series->attachAxis(m_yAxis);
+    KeepLightFace(m_xAxis);
+    KeepLightFace(m_yAxis);
     m_xAxis->hide();
     m_yAxis->hide();
 
@@ -90,7 +106,7 @@ ItemChartView::ItemChartView(QWidget* parent)
     m_statistics->setObjectName(QStringLiteral("ChartStatistics"));
     m_statistics->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette palette = m_statistics->palette();
-    palette.setColor(QPalette::WindowText, QColor(80, 80, 80));
+    palette.setColor(QPalette::WindowText, StatisticsInk);
     m_statistics->setPalette(palette);
 }
 

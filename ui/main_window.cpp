@@ -3,14 +3,13 @@
 #include "main_window.h"
 
 #include "about_window.h"
-#include "decoder/text_decoding.h"
-#include "export/run_export.h"
 #include "font_fitting.h"
 #include "form_design.h"
 #include "item_chart_view.h"
-#include "loginput/log_file.h"
+#include "job_progress.h"
 #include "program_icon.h"
 #include "qt_text.h"
+#include "readable_palette.h"
 #include "toolkit/busy_pointer.h"
 #include "toolkit/change_filtered_text_edit.h"
 #include "toolkit/frame_scroll_bar.h"
@@ -50,19 +49,13 @@ QFont DesignFont(qreal pointSize, bool bold = false) {
     return font;
 }
 
-void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 /// A borderless text box on the button face, like the labels around it.
 QLineEdit* CreateFlatBox(QWidget* parent, const char* objectName, const QRect& geometry) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(objectName));
     box->setGeometry(geometry);
     box->setFrame(false);
-    SetBackground(box, QPalette::Base, box->palette().color(QPalette::Button));
+    SetReadableBackground(box, QPalette::Base, box->palette().color(QPalette::Button));
     return box;
 }
 
@@ -99,7 +92,8 @@ QString DroppedLocalFile(const QMimeData* data) {
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       m_chooseLogPath(ChooseLogWithDialog),
-      m_chooseExportPath(ChooseExportWithDialog) {
+      m_chooseExportPath(ChooseExportWithDialog),
+      m_progressDelay(ProgressDelay) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("KELMA-4 CW Beacon Telemetry Decoder  [QZ2LM]"));
     setWindowIcon(ProgramIcon());
@@ -147,7 +141,7 @@ void MainWindow::CreatePasteArea(QWidget* client) {
     QFont monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     monospace.setPointSize(9);
     m_pasteBox->setFont(monospace);
-    SetBackground(m_pasteBox, QPalette::Base, PasteBoxBackground);
+    SetReadableBackground(m_pasteBox, QPalette::Base, PasteBoxBackground);
     connect(m_pasteBox, &ChangeFilteredTextEdit::textReallyChanged, this,
             &MainWindow::OnPasteTextChanged);
 
@@ -277,10 +271,7 @@ void MainWindow::SetItemLabels() {
 }
 
 void MainWindow::OnPasteTextChanged() {
-    const QString text = m_pasteBox->TextWithCrLf();
-    DecodeText(m_store, CoreText(text));
-    m_runFile = QStringLiteral("-");
-    RefreshAfterDecode();
+    ShowChange(m_session.DecodePaste(CoreText(m_pasteBox->TextWithCrLf())));
 }
 
 void MainWindow::OpenLogCommand() {
@@ -288,9 +279,11 @@ void MainWindow::OpenLogCommand() {
 }
 
 void MainWindow::OpenLogPath(const QString& path) {
+    const QString shownName = m_fileName->text();
     m_fileName->setText(path);
-    if (!path.isEmpty()) {
-        LoadLogFile(path);
+    if (!path.isEmpty() && !LoadLogFile(path)) {
+        // The frames are still those of the name shown before.
+        m_fileName->setText(shownName);
     }
 }
 
@@ -313,15 +306,15 @@ void MainWindow::ExportRunCommand() {
     if (path.isEmpty()) {
         return;
     }
-    const std::string csv = RunCsv(m_store, CoreText(m_runFile));
-    if (const auto problem = WriteWholeFile(path, QByteArray::fromStdString(csv))) {
-        ShowFileProblem("ExportProblem", tr("Export CSV"),
-                        tr("The frames could not be written to %1:\n%2")
-                            .arg(QDir::toNativeSeparators(problem->path), problem->reason));
+    const SessionChange change = m_session.ExportRun(path);
+    if (change.problem) {
+        ShowFileProblem(
+            "ExportProblem", tr("Export CSV"),
+            tr("The frames could not be written to %1:\n%2")
+                .arg(QDir::toNativeSeparators(change.problem->path), change.problem->reason));
         return;
     }
-    statusBar()->showMessage(tr("%n frame(s) written to %1", nullptr, m_store.FrameCount())
-                                 .arg(QDir::toNativeSeparators(path)));
+    ShowChange(change);
 }
 
 void MainWindow::ShowFileProblem(const char* objectName, const QString& title,
@@ -333,68 +326,68 @@ void MainWindow::ShowFileProblem(const char* objectName, const QString& title,
     box->open();
 }
 
-void MainWindow::LoadLogFile(const QString& path) {
-    // The log is read into a copy, so that a log that cannot be read leaves the paste box,
-    // the frames and all they show as they were. The copy keeps the records above the new
-    // count, which the window shows when a run has no frame.
-    FrameStore loaded = m_store;
+bool MainWindow::LoadLogFile(const QString& path) {
+    const std::unique_ptr<LogLoad> load = m_session.StartLogLoad(path);
     std::optional<FileProblem> logProblem;
-    std::optional<FileProblem> infoProblem;
     {
         const BusyPointer busy(this);
-        logProblem = ReadLogFile(path, loaded);
-        if (!logProblem) {
-            infoProblem = WriteInfoFileBeside(path);
+        if (!WaitForJob(this, load->Job(), tr("Reading %1").arg(QDir::toNativeSeparators(path)),
+                        m_progressDelay)) {
+            return false;
         }
+        logProblem = m_session.FinishLogLoad(*load);
     }
     if (logProblem) {
         ShowFileProblem("LogProblem", tr("Open"),
                         tr("The log %1 could not be read:\n%2")
                             .arg(QDir::toNativeSeparators(logProblem->path), logProblem->reason));
-        return;
+        return false;
     }
     // Emptying the box runs a paste decode run of its own when it held text.
     m_pasteBox->setPlainText(QString());
-    m_store = loaded;
-    m_runFile = path;
-    RefreshAfterDecode();
-    if (infoProblem) {
-        // Not a box: the log itself loaded, and the user need not stop for this.
-        const QString infoNotice =
-            tr("Info file %1 not written: %2")
-                .arg(QDir::toNativeSeparators(infoProblem->path), infoProblem->reason);
-        const QString keptNotice = statusBar()->currentMessage();
-        statusBar()->showMessage(
-            keptNotice.isEmpty() ? infoNotice : keptNotice + QStringLiteral("  |  ") + infoNotice);
+    ShowChange(m_session.AdoptLogLoad(*load));
+    return true;
+}
+
+void MainWindow::ShowChange(const SessionChange& change) {
+    if (change.framesChanged) {
+        RefreshAfterDecode();
+    }
+    if (change.statusNotice) {
+        if (change.statusNotice->isEmpty()) {
+            statusBar()->clearMessage();
+        } else {
+            statusBar()->showMessage(*change.statusNotice);
+        }
     }
 }
 
 void MainWindow::RefreshAfterDecode() {
+    const FrameStore& store = m_session.Store();
     m_scrollBar->setEnabled(true);
     unsetCursor();
     ShowCounter(m_scrollBar->Position());
     // Moves a position beyond the new range into it, with the scroll bar's change handling.
-    m_scrollBar->SetMaximum(m_store.FrameCount());
-    ApplyReadout(ShowFrame(m_store, m_scrollBar->Position(), QLocale()));
+    m_scrollBar->SetMaximum(store.FrameCount());
+    ApplyReadout(ShowFrame(store, m_scrollBar->Position(), QLocale()));
     // Selecting runs SelectItem(1) only when another item was selected.
     Row(1).option->Select();
-    ApplyChart(ChartItem(m_store, 1));
-    ShowKeptFramesNotice();
-    m_exportAction->setEnabled(m_store.FrameCount() > 0);
+    ApplyChart(ChartItem(store, 1));
+    m_exportAction->setEnabled(store.FrameCount() > 0);
 }
 
 void MainWindow::OnScrollPositionChanged(int position) {
     ShowCounter(position);
     if (position > 0) {
-        ApplyReadout(ShowFrame(m_store, position, QLocale()));
+        ApplyReadout(ShowFrame(m_session.Store(), position, QLocale()));
     }
 }
 
 void MainWindow::SelectItem(int item) {
     for (ItemRow& row : m_rows) {
-        SetBackground(row.value, QPalette::Base, ValueBackground);
+        SetReadableBackground(row.value, QPalette::Base, ValueBackground);
     }
-    SetBackground(Row(item).value, QPalette::Base, SelectedValueBackground);
+    SetReadableBackground(Row(item).value, QPalette::Base, SelectedValueBackground);
     // The buttons lie in two group boxes, and Qt's grouping would leave the selected button
     // of the other box set.
     for (int other = 1; other <= ItemCount; ++other) {
@@ -402,11 +395,12 @@ void MainWindow::SelectItem(int item) {
             Row(other).option->Unselect();
         }
     }
-    ApplyChart(ChartItem(m_store, item));
+    ApplyChart(ChartItem(m_session.Store(), item));
 }
 
 void MainWindow::ShowCounter(int position) {
-    m_counter->setText(QStringLiteral("#%1 / %2").arg(position).arg(m_store.FrameCount()));
+    m_counter->setText(
+        QStringLiteral("#%1 / %2").arg(position).arg(m_session.Store().FrameCount()));
 }
 
 void MainWindow::ApplyReadout(const std::optional<FrameReadout>& readout) {
@@ -430,16 +424,6 @@ void MainWindow::ApplyChart(const ItemChart& chart) {
     if (chart.points) {
         m_chart->SetPoints(*chart.points, chart.unit);
         m_chart->SetStatistics(StatisticsText(*chart.points, chart.unit, QLocale()));
-    }
-}
-
-void MainWindow::ShowKeptFramesNotice() {
-    // A paste decodes at every keystroke, so this says it on the status line, not in a box.
-    if (m_store.PayloadCount() > m_store.FrameCount()) {
-        statusBar()->showMessage(
-            tr("First %1 of %2 frames kept").arg(m_store.FrameCount()).arg(m_store.PayloadCount()));
-    } else {
-        statusBar()->clearMessage();
     }
 }
 

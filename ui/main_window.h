@@ -5,11 +5,13 @@
 #include "decoder/frame_store.h"
 #include "frame_readout.h"
 #include "item_chart.h"
+#include "session/decode_session.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -58,13 +60,15 @@ class MainWindow : public QMainWindow {
     void ExportRunCommand();
 
     /// Decodes the log at `path` as one run, in place of the paste box's text, and writes
-    /// its info file. A log that cannot be read is reported and changes nothing.
-    void LoadLogFile(const QString& path);
+    /// its info file. The log is read on another thread; past the delay a progress dialog
+    /// offers Cancel. A log that cannot be read is reported, and it and a cancelled read
+    /// change nothing; both return false.
+    bool LoadLogFile(const QString& path);
 
-    /// Brings the readout, counter, scroll range and chart up to the store after a run.
-    void RefreshAfterDecode();
+    /// How long a log is read before its progress is shown; tests shorten it.
+    void SetProgressDelay(std::chrono::milliseconds delay) { m_progressDelay = delay; }
 
-    const FrameStore& Store() const { return m_store; }
+    const FrameStore& Store() const { return m_session.Store(); }
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -87,19 +91,20 @@ class MainWindow : public QMainWindow {
     void CreateMenus();
     void SetItemLabels();
 
+    void ShowChange(const SessionChange& change);
+    void RefreshAfterDecode();
     void OnPasteTextChanged();
     void OnScrollPositionChanged(int position);
     void SelectItem(int item);
     void ShowCounter(int position);
     void ApplyReadout(const std::optional<FrameReadout>& readout);
     void ApplyChart(const ItemChart& chart);
-    void ShowKeptFramesNotice();
     void ShowAboutWindow();
     void ShowFileProblem(const char* objectName, const QString& title, const QString& text);
 
     ItemRow& Row(int item) { return m_rows[static_cast<std::size_t>(item - 1)]; }
 
-    FrameStore m_store;
+    DecodeSession m_session;
     ChangeFilteredTextEdit* m_pasteBox = nullptr;
     QPushButton* m_clearButton = nullptr;
     QGroupBox* m_chartBox = nullptr;
@@ -114,8 +119,7 @@ class MainWindow : public QMainWindow {
     QAction* m_infoAction = nullptr;
     PathChooser m_chooseLogPath;
     PathChooser m_chooseExportPath;
-    /// The file column of an export: the log of the latest run, or "-" for the paste box.
-    QString m_runFile = QStringLiteral("-");
+    std::chrono::milliseconds m_progressDelay;
     QPointer<AboutWindow> m_about;
 };
 

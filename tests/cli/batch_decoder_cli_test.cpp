@@ -78,7 +78,9 @@ TEST_F(BatchDecoderProgram, JsonLinesHaveOneObjectPerPayload) {
     const ProgramRun json = Start(std::string("--format jsonl ") + SampleLog, Examples);
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(LineCount(json.out), LineCount(csv.out) - 1);
-    EXPECT_EQ(json.out.rfind("{\"file\":\"pass-2016-02-23.log\",\"line\":3,\"frame\":1,", 0), 0u);
+    EXPECT_EQ(json.out.rfind(
+                  "{\"file\":\"pass-2016-02-23.log\",\"line\":3,\"time\":null,\"frame\":1,", 0),
+              0u);
 }
 
 TEST_F(BatchDecoderProgram, StandardInputIsNamedDash) {
@@ -88,7 +90,7 @@ TEST_F(BatchDecoderProgram, StandardInputIsNamedDash) {
         const ProgramRun run = Start(arguments, Examples);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(LineCount(run.out), expectedLines) << arguments;
-        EXPECT_NE(run.out.find("\n-,3,1,"), std::string::npos) << arguments;
+        EXPECT_NE(run.out.find("\n-,3,,1,"), std::string::npos) << arguments;
     }
 }
 
@@ -100,15 +102,32 @@ TEST_F(BatchDecoderProgram, WritesEveryPayloadBeyondAHundred) {
     log.close();
     const ProgramRun run = Start("long.log", m_dir);
     EXPECT_EQ(LineCount(run.out), 251u);
-    EXPECT_NE(run.out.find("\nlong.log,250,250,"), std::string::npos);
+    EXPECT_NE(run.out.find("\nlong.log,250,,250,"), std::string::npos);
 }
 
 TEST_F(BatchDecoderProgram, NumbersPayloadsPerFile) {
     const ProgramRun run = Start(std::string(SampleLog) + " " + SampleLog, Examples);
-    const std::string firstOfFile = "\npass-2016-02-23.log,3,1,";
+    const std::string firstOfFile = "\npass-2016-02-23.log,3,,1,";
     ASSERT_NE(run.out.find(firstOfFile), std::string::npos);
     EXPECT_NE(run.out.find(firstOfFile), run.out.rfind(firstOfFile));
     EXPECT_EQ(LineCount(run.out), 2 * LineCount(ReadFile(Examples / "pass-2016-02-23.csv")) - 1);
+}
+
+TEST_F(BatchDecoderProgram, FileNamesKeepTheirBytesApartAndAreNoFormulas) {
+    // Two names a Latin-1 system would write, and one a spreadsheet would evaluate.
+    const std::string line = "QX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 A 3 A\n";
+    for (const char* name : {"x\xFE.log", "x\xE9.log", "=1+2.log"}) {
+        std::ofstream(m_dir / name, std::ios::binary) << line;
+    }
+    const ProgramRun csv = Start("'x\xFE.log' 'x\xE9.log' '=1+2.log'", m_dir);
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_NE(csv.out.find("\nx\\xFE.log,1,,1,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\nx\\xE9.log,1,,1,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\n\"'=1+2.log\",1,,1,"), std::string::npos) << csv.out;
+
+    const ProgramRun json = Start("--format jsonl 'x\xFE.log' '=1+2.log'", m_dir);
+    EXPECT_EQ(json.out.rfind("{\"file\":\"x\\\\xFE.log\",", 0), 0u) << json.out;
+    EXPECT_NE(json.out.find("\n{\"file\":\"=1+2.log\","), std::string::npos) << json.out;
 }
 
 struct FailureCase {
@@ -127,7 +146,7 @@ TEST_P(BatchDecoderFailure, ReportsAndExits) {
     const ProgramRun run = Start(GetParam().arguments, Examples);
     EXPECT_EQ(run.status, GetParam().status);
     EXPECT_NE(run.err.find(GetParam().errorText), std::string::npos) << run.err;
-    EXPECT_EQ(run.out.find("pass-2016-02-23.log,3,1,") != std::string::npos,
+    EXPECT_EQ(run.out.find("pass-2016-02-23.log,3,,1,") != std::string::npos,
               GetParam().otherInputDecoded);
 }
 
@@ -142,22 +161,113 @@ INSTANTIATE_TEST_SUITE_P(
                     "Usage: kelma4-decode [--format csv|jsonl] [FILE...]", false},
         FailureCase{"UnknownFormat", std::string("--format xml ") + SampleLog, 2, "Usage:", false},
         FailureCase{"FullDisk", std::string(SampleLog) + " >/dev/full", 3,
-                    "kelma4-decode: cannot write output: No space left on device", false}),
+                    "kelma4-decode: cannot write output: No space left on device", false},
+        FailureCase{"ClosedOutput", std::string(SampleLog) + " >&-", 3,
+                    "kelma4-decode: cannot write output: Bad file descriptor", false},
+        FailureCase{"ControlsInBadOption",
+                    "'--\x1B"
+                    "c'",
+                    2, "--\\x1Bc", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BatchDecoderProgram, ClosedPipeIsReportedNotSilent) {
-    // Enough records to fill the pipe after the reader has gone.
-    std::string manyCopies;
-    for (int i = 0; i < 200; ++i) {
-        manyCopies += std::string(" ") + SampleLog;
+class BatchDecoderClosedPipe : public BatchDecoderProgram {
+  protected:
+    /// Runs the program on 200 copies of the sample, enough to fill the pipe after the
+    /// reader has gone, into `reader`; keeps the program's status and standard error.
+    ProgramRun RunInto(const std::string& reader, const std::string& firstArgument = "") {
+        std::string manyCopies = firstArgument;
+        for (int i = 0; i < 200; ++i) {
+            manyCopies += std::string(" ") + SampleLog;
+        }
+        const fs::path status = m_dir / "status";
+        const fs::path err = m_dir / "err";
+        const fs::path readerOut = m_dir / "reader";
+        const std::string command = "cd '" + Examples.string() + "' && { '" + Program.string() +
+                                    "'" + manyCopies + " 2>'" + err.string() + "'; echo $? >'" +
+                                    status.string() + "'; } | " + reader + " >'" +
+                                    readerOut.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return {std::stoi(ReadFile(status)), ReadFile(readerOut), ReadFile(err)};
     }
-    const fs::path status = m_dir / "status";
-    const std::string command = "cd '" + Examples.string() + "' && { '" + Program.string() + "'" +
-                                manyCopies + " 2>'" + (m_dir / "err").string() + "'; echo $? >'" +
-                                status.string() + "'; } | head -c 1 >/dev/null";
+};
+
+TEST_F(BatchDecoderClosedPipe, EndsQuietlyWhenTheReaderHasItsLines) {
+    // As cat and grep do: the user asked for the first lines and got them.
+    for (const char* reader : {"head -1", "head -c 1"}) {
+        const ProgramRun run = RunInto(reader);
+        EXPECT_EQ(run.status, 0) << reader;
+        EXPECT_EQ(run.err, "") << reader;
+    }
+    const std::string golden = ReadFile(Examples / "pass-2016-02-23.csv");
+    EXPECT_EQ(RunInto("head -1").out, golden.substr(0, golden.find('\n') + 1));
+}
+
+TEST_F(BatchDecoderClosedPipe, KeepsTheStatusOfAnInputThatFailedBefore) {
+    const ProgramRun run = RunInto("head -1", " missing.log");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kelma4-decode: cannot read 'missing.log': No such file or directory\n");
+}
+
+struct TerminalNameCase {
+    const char* name;
+    std::string file;     ///< the bytes of a file name that does not exist
+    std::string printed;  ///< how the error message shows it
+    friend void PrintTo(const TerminalNameCase& testCase, std::ostream* out) {
+        *out << testCase.name;
+    }
+};
+
+class BatchDecoderTerminalName : public BatchDecoderProgram,
+                                 public testing::WithParamInterface<TerminalNameCase> {};
+
+TEST_P(BatchDecoderTerminalName, ErrorMessageShowsNameWithoutControls) {
+    const ProgramRun run = Start("'" + GetParam().file + "'", m_dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kelma4-decode: cannot read '" + GetParam().printed +
+                           "': No such file or directory\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchDecoderTerminalName,
+    testing::Values(
+        TerminalNameCase{"Plain", "pass.log", "pass.log"},
+        TerminalNameCase{"NonAsciiLetters", "caf\xC3\xA9 \xE2\x82\xAC.log",
+                         "caf\xC3\xA9 \xE2\x82\xAC.log"},
+        // ESC ] 0 ; ... BEL retitles the window; ESC c resets the terminal.
+        TerminalNameCase{"TitleSequence", "\x1B]0;owned\x07.log", "\\x1B]0;owned\\x07.log"},
+        TerminalNameCase{"TabAndLineFeed", "a\tb\nc.log", "a\\x09b\\x0Ac.log"},
+        TerminalNameCase{"Delete", "a\x7F.log", "a\\x7F.log"},
+        // U+009B is the one-character CSI; as a lone byte 0x9B some terminals take it too.
+        TerminalNameCase{"C1AsUtf8",
+                         "a\xC2\x9B"
+                         "2J.log",
+                         "a\\xC2\\x9B"
+                         "2J.log"},
+        TerminalNameCase{"NextLineAsUtf8", "a\xC2\x85.log", "a\\xC2\\x85.log"},
+        TerminalNameCase{"LoneCsiByte",
+                         "a\x9B"
+                         "2J.log",
+                         "a\\x9B"
+                         "2J.log"},
+        TerminalNameCase{"InvalidBytesStayApart", "x\xFE.log x\xFF.log", "x\\xFE.log x\\xFF.log"},
+        TerminalNameCase{"NoBreakSpaceIsNoControl", "a\xC2\xA0.log", "a\xC2\xA0.log"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchDecoderProgram, ProgressLineShowsNameWithoutControls) {
+    // The progress line appears for a large input on a terminal: `script` gives the program
+    // one. A sparse file of NUL bytes is large without costing the disk anything.
+    const std::string name = "\x1B]0;owned\x07\x9B.log";
+    { std::ofstream(m_dir / name, std::ios::binary).put('\n'); }
+    fs::resize_file(m_dir / name, 80ULL << 20);
+    const fs::path transcript = m_dir / "transcript";
+    const std::string command = "cd '" + m_dir.string() + "' && script -qec \"'" +
+                                Program.string() + "' '" + name + "' >/dev/null\" /dev/null >'" +
+                                transcript.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(ReadFile(status), "3\n");
-    EXPECT_EQ(ReadFile(m_dir / "err"), "kelma4-decode: cannot write output: Broken pipe\n");
+    const std::string shown = ReadFile(transcript);
+    EXPECT_NE(shown.find("kelma4-decode: \\x1B]0;owned\\x07\\x9B.log: "), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find(name), std::string::npos);
 }
 
 }  // namespace

@@ -159,5 +159,32 @@ TEST(DecodeBeaconLine, ReadsEveryFieldAsHexFieldValueDoes) {
     }
 }
 
+TEST(DecodeBeaconLine, EachItemReadsTheFieldTheCatalogueGivesIt) {
+    // Setting an item's field, and nothing else, in a payload of zeros changes that item
+    // alone; a flag's bit set alone in its digit reads as 1.
+    const TelemetryFrame zeros = DecodeBeaconLine(std::u16string(PayloadLength, u'0'));
+    for (const TelemetryItem& item : ItemCatalogue) {
+        std::u16string payload(PayloadLength, u'0');
+        const std::size_t at = item.field.position - 1;
+        if (item.kind == ItemKind::Flag) {
+            payload[at] = u"0123456789ABCDEF"[item.field.bit];
+        } else {
+            payload.replace(at, item.field.width, item.field.width, u'7');
+        }
+        const TelemetryFrame frame = DecodeBeaconLine(payload);
+        for (int other = 1; other <= ItemCount; ++other) {
+            if (other == item.number) {
+                EXPECT_NE(frame.Value(other), zeros.Value(other)) << "item " << item.number;
+            } else {
+                EXPECT_EQ(frame.Value(other), zeros.Value(other))
+                    << "item " << item.number << " changed item " << other;
+            }
+        }
+        if (item.kind == ItemKind::Flag) {
+            EXPECT_EQ(frame.Value(item.number), 1.0) << "item " << item.number;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelma

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
+#include <set>
+#include <string_view>
 
 namespace kelma {
 namespace {
@@ -28,6 +31,63 @@ TEST(ItemCatalogue, OnlyAnalogItemsHaveUnits) {
 TEST(ItemCatalogue, ItemsElevenAndTwentyTwoShareTheirName) {
     EXPECT_EQ(CatalogueItem(11).name, CatalogueItem(22).name);
     EXPECT_EQ(CatalogueItem(11).name, u"Operation Mode");
+}
+
+TEST(ItemCatalogue, ColumnNamesAreUniqueAndStable) {
+    // Stations' scripts and databases refer to these: a change breaks them.
+    constexpr std::array<std::string_view, ItemCount> Published = {"battery_voltage_mv",
+                                                                   "battery_current_ma",
+                                                                   "battery_temp_1_c",
+                                                                   "battery_temp_2_c",
+                                                                   "antenna_s_band_temp_c",
+                                                                   "tx1200_temp_c",
+                                                                   "board_temp_c",
+                                                                   "tx9600_temp_c",
+                                                                   "share_memory",
+                                                                   "reservation_command",
+                                                                   "operation_mode_flag",
+                                                                   "kill_switch_main",
+                                                                   "kill_switch_com",
+                                                                   "solar_cell_x",
+                                                                   "solar_cell_plus_y",
+                                                                   "solar_cell_minus_y",
+                                                                   "solar_cell_plus_z",
+                                                                   "solar_cell_minus_z",
+                                                                   "sw_aods",
+                                                                   "mux_obo",
+                                                                   "hours_since_restart",
+                                                                   "mission_mode"};
+    std::set<std::string_view> seen;
+    for (const TelemetryItem& item : ItemCatalogue) {
+        EXPECT_EQ(item.column, Published[static_cast<std::size_t>(item.number - 1)]);
+        EXPECT_TRUE(seen.insert(item.column).second) << item.column;
+    }
+}
+
+TEST(ItemCatalogue, FieldsTileThePayloadInBeaconOrder) {
+    // Eight two-digit analog fields, then three flag digits of four bits each (8 first),
+    // then the hours digit and the mode digit.
+    std::size_t nextPosition = 1;
+    int nextBit = 8;
+    for (const TelemetryItem& item : ItemCatalogue) {
+        const PayloadField field = item.field;
+        if (item.kind == ItemKind::Flag) {
+            EXPECT_EQ(field, (PayloadField{static_cast<std::uint8_t>(nextPosition), 1,
+                                           static_cast<std::uint8_t>(nextBit)}))
+                << "item " << item.number;
+            nextBit /= 2;
+            if (nextBit == 0) {
+                nextBit = 8;
+                ++nextPosition;
+            }
+            continue;
+        }
+        const std::uint8_t width = item.kind == ItemKind::Analog ? 2 : 1;
+        EXPECT_EQ(field, (PayloadField{static_cast<std::uint8_t>(nextPosition), width, 0}))
+            << "item " << item.number;
+        nextPosition += width;
+    }
+    EXPECT_EQ(nextPosition, 22u);
 }
 
 struct CaptionCase {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 
@@ -93,7 +94,7 @@ TEST_F(MainWindowTest, ClsKeepsReadoutAndChartOfTheLastFrames) {
 TEST_F(MainWindowTest, WithNoFrameTheUserCanMoveToZero) {
     Paste(BeaconLine(3));
     QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
-    ScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    ScrollBar()->findChild<QScrollBar*>()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(Counter(), QStringLiteral("#0 / 0"));
     EXPECT_EQ(ShownHours(), 3) << "position 0 leaves the readout";
     Paste(QStringLiteral("noise"));

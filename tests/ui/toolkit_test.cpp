@@ -5,6 +5,7 @@
 #include "ui/toolkit/option_button.h"
 
 #include <QGroupBox>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -70,6 +71,8 @@ class FrameScrollBarTest : public testing::Test {
         m_bar.SetMinimum(1);
         m_bar.SetPosition(1);
     }
+    /// The Qt scroll bar the user moves.
+    QScrollBar* Bar() { return m_bar.findChild<QScrollBar*>(); }
     FrameScrollBar m_bar;
 };
 
@@ -77,11 +80,11 @@ TEST_F(FrameScrollBarTest, MaximumBelowMinimumRunsDownToIt) {
     m_bar.SetMaximum(0);
     QSignalSpy moves(&m_bar, &FrameScrollBar::positionChanged);
     EXPECT_EQ(m_bar.Position(), 1);
-    m_bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);  // the user's right arrow
+    Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // the user's right arrow
     ASSERT_EQ(moves.count(), 1);
     EXPECT_EQ(moves.takeFirst().at(0).toInt(), 0);
     EXPECT_EQ(m_bar.Position(), 0);
-    m_bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(m_bar.Position(), 0) << "0 is the end of the range";
 }
 
@@ -100,7 +103,7 @@ TEST_F(FrameScrollBarTest, NewMaximumMovesPositionIntoRangeAndRaises) {
 TEST_F(FrameScrollBarTest, UserMovesRaiseAndCodeClampsPositions) {
     m_bar.SetMaximum(5);
     QSignalSpy moves(&m_bar, &FrameScrollBar::positionChanged);
-    m_bar.triggerAction(QAbstractSlider::SliderToMaximum);
+    Bar()->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(m_bar.Position(), 5);
     m_bar.SetPosition(99);
     EXPECT_EQ(m_bar.Position(), 5);

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: ISC
 #include "frame_scroll_bar.h"
 
+#include <QHBoxLayout>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -9,9 +11,14 @@
 
 namespace kelma::ui {
 
-FrameScrollBar::FrameScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {
+FrameScrollBar::FrameScrollBar(QWidget* parent)
+    : QWidget(parent), m_bar(new QScrollBar(Qt::Horizontal, this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_bar);
+    setFocusProxy(m_bar);
     ShowPosition();
-    connect(this, &QScrollBar::valueChanged, this, &FrameScrollBar::OnQtValueChanged);
+    connect(m_bar, &QScrollBar::valueChanged, this, &FrameScrollBar::OnQtValueChanged);
 }
 
 void FrameScrollBar::SetPosition(int position) {
@@ -43,9 +50,9 @@ int FrameScrollBar::Clamped(int position) const {
 // Qt's own range is 0 to the distance between the ends; its value counts steps from the
 // minimum towards the maximum, whichever way that runs.
 void FrameScrollBar::ShowPosition() {
-    const QSignalBlocker blocker(this);
-    setRange(0, std::abs(m_maximum - m_minimum));
-    setValue((m_position - m_minimum) * Step());
+    const QSignalBlocker blocker(m_bar);
+    m_bar->setRange(0, std::abs(m_maximum - m_minimum));
+    m_bar->setValue((m_position - m_minimum) * Step());
 }
 
 void FrameScrollBar::OnQtValueChanged(int value) {

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
-#include <QScrollBar>
+#include <QWidget>
+
+class QScrollBar;
 
 namespace kelma::ui {
 
@@ -10,8 +12,9 @@ namespace kelma::ui {
 /// the minimum at the left end down to the maximum at the right, so with no frame (range 1
 /// down to 0) the user can still move to 0. Setting the maximum moves a position that falls
 /// outside the new range to its nearest end and raises `positionChanged`, as a user's move
-/// does. QScrollBar itself accepts only ranges that rise.
-class FrameScrollBar : public QScrollBar {
+/// does. QScrollBar itself accepts only ranges that rise, so the bar it shows is kept inside
+/// and only this range is offered.
+class FrameScrollBar : public QWidget {
     Q_OBJECT
 
   public:
@@ -36,6 +39,7 @@ class FrameScrollBar : public QScrollBar {
     void ShowPosition();
     void OnQtValueChanged(int value);
 
+    QScrollBar* m_bar;
     int m_minimum = 0;
     int m_maximum = 0;
     int m_position = 0;

@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include "background_job.h"
+#include "decoder/frame_store.h"
+#include "fileoutput/file_problem.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace kelma {
+
+/// One log being read on another thread into a copy of the session's frames, so that a log
+/// that cannot be read, or a reading the user cancels, leaves the session as it was. The
+/// copy keeps the records above the new count, which the window shows when a run has no
+/// frame.
+class LogLoad {
+  public:
+    LogLoad(QString path, const FrameStore& current);
+
+    LogLoad(const LogLoad&) = delete;
+    LogLoad& operator=(const LogLoad&) = delete;
+
+    const QString& Path() const { return m_path; }
+    BackgroundJob& Job() { return m_job; }
+
+    /// Once the job finished: why the log could not be read, if it could not.
+    const std::optional<FileProblem>& Problem() const { return m_problem; }
+    /// Once the job finished: the frames read.
+    const FrameStore& Loaded() const { return m_loaded; }
+
+  private:
+    QString m_path;
+    FrameStore m_loaded;
+    std::optional<FileProblem> m_problem;
+    BackgroundJob m_job;
+};
+
+}  // namespace kelma
