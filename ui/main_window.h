@@ -18,8 +18,6 @@
 #include <optional>
 
 class QAction;
-class QDragEnterEvent;
-class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -105,10 +103,6 @@ class MainWindow : public QMainWindow {
   signals:
     /// A listening has ended and every line it heard is in the paste box.
     void listeningEnded();
-
-  protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
   private:
     struct ItemRow {
