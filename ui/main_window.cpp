@@ -363,11 +363,11 @@ bool MainWindow::LoadLogFile(const QString& path) {
                             .arg(QDir::toNativeSeparators(logProblem->path), logProblem->reason));
         return false;
     }
-    RememberLog(path);
     AbandonListening();
     // Emptying the box runs a paste decode run of its own when it held text.
     m_pasteBox->setPlainText(QString());
     m_recordingShown.clear();
+    RememberLog(path);
     ShowChange(m_session.AdoptLogLoad(*load));
     return true;
 }

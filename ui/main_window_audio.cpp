@@ -208,12 +208,22 @@ void MainWindow::OnLinesCountChanged(int position, int removed, int /*added*/) {
     QTextDocument* document = m_pasteBox->document();
     const int lineCount = document->blockCount();
     const qsizetype length = document->characterCount() - 1;
-    if (position == 0 && removed >= m_boxLength && m_boxLength > 0) {
-        // The whole text was replaced (CLS, a log, another recording): its lines are new.
+    if (length == 0 || (position == 0 && removed >= m_boxLength && m_boxLength > 0)) {
+        // Emptied or replaced whole (CLS, a log, another recording): its lines are new.
         m_session.ClearLineTimes();
     } else if (lineCount != m_lineCount) {
-        m_session.ShiftLineTimes(document->findBlock(position).blockNumber() + 1,
-                                 lineCount - m_lineCount);
+        const QTextBlock edited = document->findBlock(position);
+        const int delta = lineCount - m_lineCount;
+        int unmoved = edited.blockNumber() + 1;  // the last line whose number stays
+        if (delta > 0) {
+            // A line split in two: its time goes with the longer part, which is the line
+            // itself when the user opened a line above it or typed a word before Enter.
+            const QTextBlock tail = document->findBlockByNumber(edited.blockNumber() + delta);
+            if (position - edited.position() < tail.length() - 1) {
+                --unmoved;
+            }
+        }
+        m_session.ShiftLineTimes(unmoved, delta);
     }
     m_lineCount = lineCount;
     m_boxLength = length;

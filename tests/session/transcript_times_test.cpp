@@ -1,0 +1,66 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "session/transcript_times.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelma {
+namespace {
+
+struct ShiftCase {
+    std::string name;
+    std::int64_t line;
+    std::int64_t delta;
+    /// Line → the line of the transcript (2 to 5, begun at seconds 20 to 50) found there.
+    std::map<std::int64_t, std::int64_t> expected;
+};
+
+class TranscriptTimesShift : public testing::TestWithParam<ShiftCase> {};
+
+TEST_P(TranscriptTimesShift, MovesTheLinesAfterTheEditOnly) {
+    TranscriptTimes times;
+    for (std::int64_t line = 2; line <= 5; ++line) {
+        times.Set(line, static_cast<double>(line * 10));
+    }
+    times.Shift(GetParam().line, GetParam().delta);
+    for (std::int64_t line = 1; line <= 9; ++line) {
+        const auto found = GetParam().expected.find(line);
+        const std::optional<double> want =
+            found == GetParam().expected.end()
+                ? std::nullopt
+                : std::optional<double>(static_cast<double>(found->second * 10));
+        EXPECT_EQ(times.Seconds(line), want) << "line " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranscriptTimesShift,
+    testing::Values(ShiftCase{"NoChange", 3, 0, {{2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+                    ShiftCase{"LinesAddedAbove", 1, 2, {{4, 2}, {5, 3}, {6, 4}, {7, 5}}},
+                    ShiftCase{"LineAddedInside", 3, 1, {{2, 2}, {3, 3}, {5, 4}, {6, 5}}},
+                    ShiftCase{"LineAddedAfterTheLast", 5, 1, {{2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+                    // Joining lines 3 and 4: line 4 is gone, line 3 keeps its time.
+                    ShiftCase{"LineJoinedToTheOneAbove", 3, -1, {{2, 2}, {3, 3}, {4, 5}}},
+                    ShiftCase{"LinesRemovedFromTheMiddle", 2, -2, {{2, 2}, {3, 5}}},
+                    ShiftCase{"LineAboveJoinedToItsFirst", 1, -1, {{2, 3}, {3, 4}, {4, 5}}},
+                    ShiftCase{"EverythingAfterRemoved", 1, -8, {}}),
+    [](const testing::TestParamInfo<ShiftCase>& info) { return info.param.name; });
+
+TEST(TranscriptTimes, ClearedTableHasNoTimes) {
+    TranscriptTimes times;
+    EXPECT_TRUE(times.IsEmpty());
+    times.Set(1, 1.5);
+    EXPECT_FALSE(times.IsEmpty());
+    EXPECT_EQ(times.Seconds(1), 1.5);
+    times.Clear();
+    EXPECT_TRUE(times.IsEmpty());
+    EXPECT_EQ(times.Seconds(1), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kelma
