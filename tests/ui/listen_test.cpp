@@ -1,0 +1,121 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+
+// Audio > Listen through a real sound server: a recording played into the test server's
+// null sink comes back through its monitor, offered as an input (tools/start-test-sound-server),
+// and the window decodes it as it plays.
+
+#include "recording_fixture.h"
+#include "ui/item_chart_view.h"
+#include "ui/waterfall_view.h"
+
+#include <QAction>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTextCursor>
+
+#include <optional>
+
+namespace kelma::ui {
+namespace {
+
+/// The input the test server offers, as Qt lists it; none when no such server runs.
+std::optional<QAudioDevice> TestInput() {
+    const QByteArray source = qgetenv("KELMA_TEST_SOURCE").isEmpty()
+                                  ? QByteArrayLiteral("kelma_test_input")
+                                  : qgetenv("KELMA_TEST_SOURCE");
+    for (const QAudioDevice& input : QMediaDevices::audioInputs()) {
+        if (input.id() == source) {
+            return input;
+        }
+    }
+    return std::nullopt;
+}
+
+class ListenTest : public RecordingWindowTest {
+  protected:
+    void SetUp() override {
+        m_input = TestInput();
+        if (!m_input) {
+            const char* message =
+                "no test sound server: start one with `eval \"$(tools/start-test-sound-server)\"`";
+            if (qEnvironmentVariable("KELMA_REQUIRE_SOUND_SERVER") == QStringLiteral("1")) {
+                FAIL() << message;
+            }
+            GTEST_SKIP() << message;
+        }
+        m_player = QStandardPaths::findExecutable(QStringLiteral("paplay"));
+        ASSERT_FALSE(m_player.isEmpty()) << "paplay (pulseaudio-utils) is needed";
+    }
+
+    /// Plays `path` into the test server's sink, as a receiver would feed the sound card,
+    /// and returns once the last sample has been played.
+    void Play(const QString& path) {
+        const QString sink =
+            qEnvironmentVariable("KELMA_TEST_SINK", QStringLiteral("kelma_test_sink"));
+        QProcess player;
+        player.start(m_player, {QStringLiteral("--device=") + sink, path});
+        ASSERT_TRUE(player.waitForStarted());
+        // The event loop runs meanwhile: the window hears it as it plays.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return player.state() == QProcess::NotRunning; }, 180'000));
+        ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+    }
+
+    std::optional<QAudioDevice> m_input;
+    QString m_player;
+};
+
+TEST_F(ListenTest, PassPlayedIntoTheSoundCardEndsAsTheRecordingsFramesAfterTheUsersText) {
+    bench::PassOptions options = CleanPass(2, 21);
+    options.wpm = 30;
+    options.leadSeconds = 1;
+    const KeyedPass pass = WritePass(QStringLiteral("pass.wav"), options);
+
+    // What the user typed before the pass, and the cursor left in it.
+    Paste(QStringLiteral("pass 12 AOS"));
+    const int userPosition = PasteBox()->textCursor().position();
+
+    const QAudioDevice input = *m_input;
+    m_window.SetInputChooser([input](QWidget*) { return std::optional<QAudioDevice>(input); });
+    Find<QAction>("MenuAudioListen")->trigger();
+    ASSERT_TRUE(m_window.IsListening());
+    EXPECT_TRUE(Find<QAction>("MenuAudioStop")->isEnabled());
+    AudioWindow* window = AudioWindowShown();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+
+    Play(pass.path);
+    // What the server still holds reaches the window a moment after the player ends.
+    auto* waterfall = window->findChild<WaterfallView*>(QStringLiteral("Waterfall"));
+    QTRY_VERIFY_WITH_TIMEOUT(waterfall->RowCount() > 0, 10'000);
+    EXPECT_TRUE(waterfall->CurrentTone().has_value()) << "the tone was found while it played";
+
+    QSignalSpy ended(&m_window, &MainWindow::listeningEnded);
+    Find<QAction>("MenuAudioStop")->trigger();
+    ASSERT_TRUE(ended.wait(60'000));
+    EXPECT_FALSE(m_window.IsListening());
+
+    const QStringList lines = PasteBox()->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.front(), QStringLiteral("pass 12 AOS")) << "the user's text stays first";
+    EXPECT_EQ(PasteBox()->textCursor().position(), userPosition) << "the cursor stays put";
+    ExpectSameFrames(m_window.Store(), pass.Frames());
+
+    // Each frame at the time it was heard: the gaps between lines are the recording's.
+    ASSERT_TRUE(m_window.Session().ClockStart().has_value());
+    for (int position = 2; position <= m_window.Store().FrameCount(); ++position) {
+        const auto earlier = m_window.Session().RecordSeconds(position - 1);
+        const auto later = m_window.Session().RecordSeconds(position);
+        ASSERT_TRUE(earlier && later) << position;
+        const auto index = static_cast<std::size_t>(position - 1);
+        EXPECT_NEAR(*later - *earlier, pass.lineStarts[index] - pass.lineStarts[index - 1], 0.5);
+    }
+    EXPECT_TRUE(Find<ItemChartView>("MSChart1")->CanShowTime());
+}
+
+}  // namespace
+}  // namespace kelma::ui
