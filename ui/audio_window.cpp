@@ -13,9 +13,11 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelma::ui {
@@ -102,7 +104,14 @@ AudioWindow::AudioWindow(const QWidget* owner)
 
     resize(620, 460);
     if (owner != nullptr) {
-        move(owner->frameGeometry().topRight() + QPoint(16, 0));
+        // Beside the main window where the screen has room, over its right side otherwise.
+        QPoint place = owner->frameGeometry().topRight() + QPoint(16, 0);
+        if (const QScreen* screen = owner->screen()) {
+            const QRect room = screen->availableGeometry();
+            place.setX(std::max(room.left(), std::min(place.x(), room.right() - width())));
+            place.setY(std::max(room.top(), std::min(place.y(), room.bottom() - height())));
+        }
+        move(place);
     }
 }
 

@@ -173,24 +173,28 @@ void WaterfallView::paintEvent(QPaintEvent*) {
         return ((seconds - first) / span * (rows - 1) + 0.5) * rowHeight;
     };
 
-    QPainterPath track;
-    bool drawing = false;
-    for (const audio::TonePoint& point : m_picture.track) {
-        if (!point.acquired || point.seconds < first || point.seconds > last) {
-            drawing = false;
-            continue;
+    // The track runs either side of the tone, so the tone itself stays in sight.
+    constexpr double TrackSideHz = 25;
+    for (const double side : {-TrackSideHz, TrackSideHz}) {
+        QPainterPath track;
+        bool drawing = false;
+        for (const audio::TonePoint& point : m_picture.track) {
+            if (!point.acquired || point.seconds < first || point.seconds > last) {
+                drawing = false;
+                continue;
+            }
+            const QPointF at(XOfFrequency(point.toneHz + side), yOf(point.seconds));
+            if (drawing) {
+                track.lineTo(at);
+            } else {
+                track.moveTo(at);
+                drawing = true;
+            }
         }
-        const QPointF at(XOfFrequency(point.toneHz), yOf(point.seconds));
-        if (drawing) {
-            track.lineTo(at);
-        } else {
-            track.moveTo(at);
-            drawing = true;
-        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(TrackColour, 1.5));
+        painter.drawPath(track);
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(TrackColour, 1.5, Qt::DotLine));
-    painter.drawPath(track);
     if (const auto tone = CurrentTone()) {
         // The tone followed now, marked at the edge where the newest row is.
         const int x = XOfFrequency(*tone);
@@ -203,6 +207,20 @@ void WaterfallView::paintEvent(QPaintEvent*) {
         const int x = XOfFrequency(*m_pinnedHz);
         painter.setPen(QPen(PinnedColour, 1, Qt::DashLine));
         painter.drawLine(x, 0, x, height());
+    }
+    PaintScale(painter);
+}
+
+void WaterfallView::PaintScale(QPainter& painter) const {
+    // Every 500 Hz along the top, where a receiver's dial would show them.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QColor(230, 230, 230));
+    const QFontMetrics metrics(font());
+    for (int hz = 500; hz < HighHz; hz += 500) {
+        const int x = XOfFrequency(hz);
+        painter.drawLine(x, 0, x, 4);
+        const QString label = tr("%1 Hz").arg(hz);
+        painter.drawText(x + 3, metrics.ascent() + 1, label);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "session/pass_picture.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <optional>
@@ -59,6 +60,7 @@ class WaterfallView : public QWidget {
   private:
     void RebuildImage();
     void PaintRow(int imageRow, const std::vector<std::uint8_t>& levels);
+    void PaintScale(QPainter& painter) const;
 
     PassPicture m_picture;
     bool m_live = false;
