@@ -126,7 +126,12 @@ bool MainWindow::StartListening(const QAudioDevice& device) {
     connect(input, &SoundInput::rowHeard, &window, &AudioWindow::AddRow);
     connect(input, &SoundInput::toneHeard, &window, &AudioWindow::AddTone);
     connect(input, &SoundInput::speedHeard, &window, &AudioWindow::SetSpeed);
-    connect(input, &SoundInput::failed, this, [this](const QString& reason) {
+    connect(input, &SoundInput::failed, this, [this, input](const QString& reason) {
+        // It has stopped itself and goes once the decoder has read out what it held.
+        if (m_input == input) {
+            m_input = nullptr;
+            m_stopAction->setEnabled(false);
+        }
         ShowFileProblem("ListenProblem", tr("Listen"), reason);
     });
     connect(input, &SoundInput::stopped, this, &MainWindow::OnListeningStopped);

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <cmath>
 #include <optional>
 
 namespace kelma::ui {
@@ -114,7 +115,17 @@ TEST_F(ListenTest, PassPlayedIntoTheSoundCardEndsAsTheRecordingsFramesAfterTheUs
         const auto index = static_cast<std::size_t>(position - 1);
         EXPECT_NEAR(*later - *earlier, pass.lineStarts[index] - pass.lineStarts[index - 1], 0.5);
     }
-    EXPECT_TRUE(Find<ItemChartView>("MSChart1")->CanShowTime());
+    // Against the clock time of each line, as the chart's context menu offers it.
+    auto* chart = Find<ItemChartView>("MSChart1");
+    ASSERT_TRUE(chart->CanShowTime());
+    chart->SetAxis(ItemChartView::Axis::Time);
+    const QDateTime first = m_window.Session().ClockStart()->addMSecs(
+        std::llround(*m_window.Session().RecordSeconds(1) * 1000));
+    EXPECT_NEAR(chart->PlottedPoints().front().x(), static_cast<double>(first.toMSecsSinceEpoch()),
+                1);
+    EXPECT_TRUE(chart->HoverText(0).startsWith(
+        QStringLiteral("Frame 1 at %1: ").arg(first.time().toString(QStringLiteral("HH:mm:ss")))))
+        << chart->HoverText(0).toStdString();
 }
 
 }  // namespace
