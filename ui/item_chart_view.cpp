@@ -121,7 +121,10 @@ ItemChartView::ItemChartView(QWidget* parent)
         axis->setTitleBrush(ChartInk);
     }
 
+    // The view came with a chart of its own, which it lets go of here, not delete.
+    QChart* const initial = m_view->chart();
     m_view->setChart(m_chart);
+    delete initial;
     // The window opens files dropped anywhere on it; the plot would take and ignore them.
     m_view->setAcceptDrops(false);
     m_view->viewport()->setAcceptDrops(false);
