@@ -80,8 +80,11 @@ FastFrameWriter::Table FastFrameWriter::MakeTable(const std::vector<std::string>
 }
 
 char* FastFrameWriter::Table::Put(char* out, std::size_t value) const {
-    const char* slot = slots.data() + value * slotWidth;
-    for (std::size_t copied = 0; copied < slotWidth; copied += CopyWidth) {
+    // The width in a local: stores through `out` could otherwise change it for all the
+    // compiler knows, and it would be read again after every copy.
+    const std::size_t width = slotWidth;
+    const char* slot = slots.data() + value * width;
+    for (std::size_t copied = 0; copied < width; copied += CopyWidth) {
         std::memcpy(out + copied, slot + copied, CopyWidth);
     }
     return out + lengths[value];
@@ -162,7 +165,7 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
         for (const std::string& text : valueTexts[k]) {
             texts.push_back(text + after[k]);
         }
-        m_analog.push_back(MakeTable(texts));
+        m_values[k] = MakeTable(texts);
     }
     for (std::size_t d = 0; d < FlagDigitCount; ++d) {
         std::vector<std::string> texts;
@@ -177,7 +180,7 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
             }
             texts.push_back(text);
         }
-        m_flagDigits.push_back(MakeTable(texts));
+        m_values[AnalogItemCount + d] = MakeTable(texts);
     }
     const auto digitTable = [&](std::size_t item) {
         std::vector<std::string> texts;
@@ -186,19 +189,32 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
         }
         return MakeTable(texts);
     };
-    m_hours = digitTable(ItemCount - 2);
-    m_mode = digitTable(ItemCount - 1);
+    m_values[ValueTableCount - 2] = digitTable(ItemCount - 2);
+    m_values[ValueTableCount - 1] = digitTable(ItemCount - 1);
 
+    m_fixedLength = m_head.lengths[0] + m_beforeFrame.lengths[0] + m_beforePayload.lengths[0] +
+                    PayloadLength + m_afterPayload.lengths[0];
     constexpr std::size_t NumberLength = 20;
     m_maxRecordLength = m_head.slotWidth + m_beforeFrame.slotWidth + m_beforePayload.slotWidth +
-                        m_afterPayload.slotWidth + 2 * NumberLength + HexPayload{}.text.size() +
-                        m_hours.slotWidth + m_mode.slotWidth;
-    for (const Table& table : m_analog) {
+                        m_afterPayload.slotWidth + 2 * NumberLength + HexPayload{}.text.size();
+    for (const Table& table : m_values) {
         m_maxRecordLength += table.slotWidth;
     }
-    for (const Table& table : m_flagDigits) {
-        m_maxRecordLength += table.slotWidth;
+}
+
+std::size_t FastFrameWriter::RecordLength(std::int64_t line, std::int64_t frame,
+                                          const HexPayload& payload) const {
+    std::array<char, 20> digits;  // NOLINT: only its length is wanted
+    std::size_t length = m_fixedLength +
+                         static_cast<std::size_t>(PutDecimal(digits.data(), line) - digits.data()) +
+                         static_cast<std::size_t>(PutDecimal(digits.data(), frame) - digits.data());
+    for (std::size_t k = 0; k < AnalogItemCount; ++k) {
+        length += m_values[k].lengths[payload.analogFields[k]];
     }
+    for (std::size_t j = 0; j < payload.digitFields.size(); ++j) {
+        length += m_values[AnalogItemCount + j].lengths[payload.digitFields[j]];
+    }
+    return length;
 }
 
 char* FastFrameWriter::Write(char* out, std::int64_t line, std::int64_t frame,
@@ -208,14 +224,21 @@ char* FastFrameWriter::Write(char* out, std::int64_t line, std::int64_t frame,
     out = m_beforePayload.Put(out, 0);
     std::memcpy(out, payload.text.data(), payload.text.size());
     out = m_afterPayload.Put(out + PayloadLength, 0);
-    for (std::size_t k = 0; k < AnalogItemCount; ++k) {
-        out = m_analog[k].Put(out, payload.analogFields[k]);
+    // Every length first, from loads that do not wait on each other; then the copies, each
+    // slot whole, a later one overwriting what an earlier one wrote past its text.
+    std::array<std::size_t, ValueTableCount> fields;  // NOLINT: filled just below
+    std::copy(payload.analogFields.begin(), payload.analogFields.end(), fields.begin());
+    std::copy(payload.digitFields.begin(), payload.digitFields.end(),
+              fields.begin() + AnalogItemCount);
+    std::array<std::size_t, ValueTableCount + 1> offsets;  // NOLINT: filled just below
+    offsets[0] = 0;
+    for (std::size_t i = 0; i < ValueTableCount; ++i) {
+        offsets[i + 1] = offsets[i] + m_values[i].lengths[fields[i]];
     }
-    for (std::size_t d = 0; d < FlagDigitCount; ++d) {
-        out = m_flagDigits[d].Put(out, payload.digitFields[d]);
+    for (std::size_t i = 0; i < ValueTableCount; ++i) {
+        m_values[i].Put(out + offsets[i], fields[i]);
     }
-    out = m_hours.Put(out, payload.digitFields[FlagDigitCount]);
-    return m_mode.Put(out, payload.digitFields[FlagDigitCount + 1]);
+    return out + offsets[ValueTableCount];
 }
 
 }  // namespace kelma

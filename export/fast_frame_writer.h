@@ -5,6 +5,7 @@
 #include "decoder/fast_line_scan.h"
 #include "frame_export.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ class FastFrameWriter {
     /// The most a record can take, and so the room `Write` needs at `out`.
     std::size_t MaxRecordLength() const { return m_maxRecordLength; }
 
+    /// How many bytes `Write` writes for this record, without writing it.
+    std::size_t RecordLength(std::int64_t line, std::int64_t frame,
+                             const HexPayload& payload) const;
+
     /// Writes one record at `out` and returns where it ends.
     char* Write(char* out, std::int64_t line, std::int64_t frame, const HexPayload& payload) const;
 
@@ -38,16 +43,18 @@ class FastFrameWriter {
 
     static Table MakeTable(const std::vector<std::string>& texts);
 
+    static constexpr std::size_t ValueTableCount = AnalogItemCount + 5;
+
     // Fixed parts, each a table of one text.
-    Table m_head;                     ///< before the line number
-    Table m_beforeFrame;              ///< between line and frame numbers
-    Table m_beforePayload;            ///< between the frame number and the payload
-    Table m_afterPayload;             ///< between the payload and the first value
-    std::vector<Table> m_analog;      ///< by item, each value with what follows it
-    std::vector<Table> m_flagDigits;  ///< the four flags of each flag digit, by the digit
-    Table m_hours;
-    Table m_mode;  ///< and the end of the record
+    Table m_head;           ///< before the line number
+    Table m_beforeFrame;    ///< between line and frame numbers
+    Table m_beforePayload;  ///< between the frame number and the payload
+    Table m_afterPayload;   ///< between the payload and the first value
+    /// By field: each analog value with what follows it, the four flags of each flag digit,
+    /// the hours and the mode, the last with the end of the record.
+    std::array<Table, ValueTableCount> m_values;
     std::size_t m_maxRecordLength = 0;
+    std::size_t m_fixedLength = 0;  ///< of every part but the numbers and the values
 };
 
 }  // namespace kelma
