@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: ISC
 #include "decode_session.h"
 
-#include "decoder/text_decoding.h"
 #include "export/run_export.h"
 #include "fileoutput/whole_file_writer.h"
 #include "loginput/log_file.h"
@@ -24,8 +23,8 @@ std::u16string_view CoreText(const QString& text) {
 
 }  // namespace
 
-SessionChange DecodeSession::DecodePaste(std::u16string_view text) {
-    DecodeText(m_store, text);
+SessionChange DecodeSession::DecodePaste(const IncrementalTextDecoder& pasteLines) {
+    pasteLines.Decode(m_store);
     m_runFile = QStringLiteral("-");
     m_infoNotice.clear();
     return {true, RunNotice(), std::nullopt};
@@ -42,7 +41,7 @@ std::optional<FileProblem> DecodeSession::FinishLogLoad(LogLoad& load) {
     if (load.Problem()) {
         return load.Problem();
     }
-    m_pendingInfoProblem = WriteInfoFileBeside(load.Path());
+    load.SetInfoProblem(WriteInfoFileBeside(load.Path()));
     return std::nullopt;
 }
 
@@ -50,12 +49,10 @@ SessionChange DecodeSession::AdoptLogLoad(const LogLoad& load) {
     m_store = load.Loaded();
     m_runFile = load.Path();
     m_infoNotice.clear();
-    if (m_pendingInfoProblem) {
+    if (const auto& problem = load.InfoProblem()) {
         // Not a box: the log itself loaded, and the user need not stop for this.
         m_infoNotice = Tr("Info file %1 not written: %2")
-                           .arg(QDir::toNativeSeparators(m_pendingInfoProblem->path),
-                                m_pendingInfoProblem->reason);
-        m_pendingInfoProblem.reset();
+                           .arg(QDir::toNativeSeparators(problem->path), problem->reason);
     }
     return {true, RunNotice(), std::nullopt};
 }

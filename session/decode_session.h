@@ -3,6 +3,7 @@
 #pragma once
 
 #include "decoder/frame_store.h"
+#include "decoder/incremental_text_decoder.h"
 #include "fileoutput/file_problem.h"
 #include "log_load.h"
 
@@ -34,18 +35,19 @@ class DecodeSession {
     /// The file column of an export: the log of the latest run, or "-" for the paste box.
     const QString& RunFile() const { return m_runFile; }
 
-    /// Decodes the paste box's text as one run.
-    SessionChange DecodePaste(std::u16string_view text);
+    /// Decodes the paste box's text as one run, from the lines the box keeps up to date.
+    SessionChange DecodePaste(const IncrementalTextDecoder& pasteLines);
 
     /// Starts reading the log at `path` on another thread. The session changes only when
     /// the finished load is adopted.
     std::unique_ptr<LogLoad> StartLogLoad(const QString& path) const;
 
     /// After the load's job finished: its problem when the log could not be read (then
-    /// nothing changed), or else writes the log's info file and returns nothing.
+    /// nothing changed), or else writes the log's info file, noting in the load how that
+    /// went, and returns nothing.
     std::optional<FileProblem> FinishLogLoad(LogLoad& load);
 
-    /// Makes a finished, readable load the session's run.
+    /// Makes a finished load, readable and with its info file tried, the session's run.
     SessionChange AdoptLogLoad(const LogLoad& load);
 
     /// Writes the frames of the latest run as the batch decoder does. The open log itself
@@ -59,8 +61,7 @@ class DecodeSession {
 
     FrameStore m_store;
     QString m_runFile = QStringLiteral("-");
-    QString m_infoNotice;
-    std::optional<FileProblem> m_pendingInfoProblem;
+    QString m_infoNotice;  ///< what went wrong with the info file of the run's log
 };
 
 }  // namespace kelma

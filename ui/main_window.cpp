@@ -3,13 +3,17 @@
 #include "main_window.h"
 
 #include "about_window.h"
+#include "file_drop_catcher.h"
 #include "font_fitting.h"
 #include "form_design.h"
+#include "frame_stepping.h"
 #include "item_chart_view.h"
 #include "job_progress.h"
 #include "program_icon.h"
 #include "qt_text.h"
 #include "readable_palette.h"
+#include "recent_logs.h"
+#include "tab_order.h"
 #include "toolkit/busy_pointer.h"
 #include "toolkit/change_filtered_text_edit.h"
 #include "toolkit/frame_scroll_bar.h"
@@ -18,8 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -28,7 +30,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -64,7 +65,7 @@ QString ChooseLogWithDialog(QWidget* parent) {
     // each pattern from the last parentheses of its description.
     const QString logFiles = QStringLiteral("Log Files (Text Files (*.txt)");
     QString chosenFilter = logFiles;
-    return QFileDialog::getOpenFileName(parent, MainWindow::tr("Open"), QString(),
+    return QFileDialog::getOpenFileName(parent, MainWindow::tr("Open"), LastLogFolder(),
                                         logFiles + QStringLiteral(";;All Files (*.*)"),
                                         &chosenFilter);
 }
@@ -75,16 +76,6 @@ QString ChooseExportWithDialog(QWidget* parent) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-}
-
-/// The first local file a drag carries, or an empty path.
-QString DroppedLocalFile(const QMimeData* data) {
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) {
-            return url.toLocalFile();
-        }
-    }
-    return QString();
 }
 
 }  // namespace
@@ -116,7 +107,7 @@ MainWindow::MainWindow(QWidget* parent)
     CreateBottomRow(client);
     CreateMenus();
     statusBar()->setSizeGripEnabled(false);
-    setAcceptDrops(true);
+    SetReadingTabOrder(client);
 
     SetItemLabels();
     {
@@ -125,6 +116,9 @@ MainWindow::MainWindow(QWidget* parent)
         Row(1).option->Select();
     }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Last, so that it finds every widget that takes drops.
+    connect(new FileDropCatcher(this), &FileDropCatcher::fileDropped, this,
+            &MainWindow::OpenLogPath);
 }
 
 MainWindow::~MainWindow() {
@@ -137,9 +131,16 @@ void MainWindow::CreatePasteArea(QWidget* client) {
     m_pasteBox->setObjectName(QStringLiteral("Text8"));
     m_pasteBox->setGeometry(TwipsRect(120, 120, 11415, 1215));
     m_pasteBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_pasteBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap, so no horizontal scroll bar slides under the CLS button.
+    m_pasteBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pasteBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab leaves the box for the next control; a keyboard user would be stuck in it otherwise.
+    m_pasteBox->setTabChangesFocus(true);
     QFont monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     monospace.setPointSize(9);
+    // Beacon text needs no shaping, and without it Qt lays out a long pasted line about a
+    // third faster, drawn the same.
+    monospace.setStyleStrategy(QFont::PreferNoShaping);
     m_pasteBox->setFont(monospace);
     SetReadableBackground(m_pasteBox, QPalette::Base, PasteBoxBackground);
     connect(m_pasteBox, &ChangeFilteredTextEdit::textReallyChanged, this,
@@ -229,6 +230,9 @@ void MainWindow::CreateBottomRow(QWidget* client) {
     QPalette palette = m_counter->palette();
     palette.setColor(QPalette::Text, palette.color(QPalette::ButtonText));
     m_counter->setPalette(palette);
+    constexpr int FrameAndCursorMargin = 6;
+    m_counter->setTextMargins(0, 0, 0, 0);
+    FitFontToWidth(m_counter, QStringLiteral("#100 / 100"), FrameAndCursorMargin);
 
     m_scrollBar = new FrameScrollBar(client);
     m_scrollBar->setObjectName(QStringLiteral("HScroll1"));
@@ -236,28 +240,34 @@ void MainWindow::CreateBottomRow(QWidget* client) {
     m_scrollBar->SetMinimum(1);
     m_scrollBar->SetPosition(1);
     m_scrollBar->setEnabled(false);
+    m_scrollBar->setFocusPolicy(Qt::StrongFocus);
+    auto* stepper = new FrameStepper(m_scrollBar);
+    stepper->WatchWheel(m_chart);
     connect(m_scrollBar, &FrameScrollBar::positionChanged, this,
             &MainWindow::OnScrollPositionChanged);
 }
 
 void MainWindow::CreateMenus() {
-    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu->setObjectName(QStringLiteral("MnuFile"));
-    m_openAction = fileMenu->addAction(QStringLiteral("Open"));
+    m_openAction = fileMenu->addAction(QStringLiteral("&Open"));
     m_openAction->setObjectName(QStringLiteral("MenuFileOpen"));
     m_openAction->setShortcut(QKeySequence::Open);
     connect(m_openAction, &QAction::triggered, this, &MainWindow::OpenLogCommand);
-    m_exportAction = fileMenu->addAction(tr("Export CSV…"));
+    auto* recentLogs = new RecentLogsMenu(fileMenu);
+    fileMenu->addMenu(recentLogs);
+    connect(recentLogs, &RecentLogsMenu::logChosen, this, &MainWindow::OpenLogPath);
+    m_exportAction = fileMenu->addAction(tr("&Export CSV…"));
     m_exportAction->setObjectName(QStringLiteral("MenuFileExport"));
     m_exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     m_exportAction->setEnabled(false);
     connect(m_exportAction, &QAction::triggered, this, &MainWindow::ExportRunCommand);
-    m_exitAction = fileMenu->addAction(QStringLiteral("Exit"));
+    m_exitAction = fileMenu->addAction(QStringLiteral("E&xit"));
     m_exitAction->setObjectName(QStringLiteral("MenuFileExit"));
     m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
 
-    m_infoAction = menuBar()->addAction(QStringLiteral("Info"));
+    m_infoAction = menuBar()->addAction(QStringLiteral("&Info"));
     m_infoAction->setObjectName(QStringLiteral("MnuInfo"));
     connect(m_infoAction, &QAction::triggered, this, &MainWindow::ShowAboutWindow);
 }
@@ -271,7 +281,7 @@ void MainWindow::SetItemLabels() {
 }
 
 void MainWindow::OnPasteTextChanged() {
-    ShowChange(m_session.DecodePaste(CoreText(m_pasteBox->TextWithCrLf())));
+    ShowChange(m_session.DecodePaste(m_pasteBox->Lines()));
 }
 
 void MainWindow::OpenLogCommand() {
@@ -284,20 +294,6 @@ void MainWindow::OpenLogPath(const QString& path) {
     if (!path.isEmpty() && !LoadLogFile(path)) {
         // The frames are still those of the name shown before.
         m_fileName->setText(shownName);
-    }
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedLocalFile(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    }
-}
-
-void MainWindow::dropEvent(QDropEvent* event) {
-    const QString path = DroppedLocalFile(event->mimeData());
-    if (!path.isEmpty()) {
-        event->acceptProposedAction();
-        OpenLogPath(path);
     }
 }
 
@@ -345,6 +341,7 @@ bool MainWindow::LoadLogFile(const QString& path) {
     }
     // Emptying the box runs a paste decode run of its own when it held text.
     m_pasteBox->setPlainText(QString());
+    RememberLog(path);
     ShowChange(m_session.AdoptLogLoad(*load));
     return true;
 }
@@ -421,9 +418,10 @@ void MainWindow::ApplyReadout(const std::optional<FrameReadout>& readout) {
 
 void MainWindow::ApplyChart(const ItemChart& chart) {
     m_chartBox->setTitle(chart.caption);
+    m_chart->SetCaption(chart.caption);
     if (chart.points) {
-        m_chart->SetPoints(*chart.points, chart.unit);
-        m_chart->SetStatistics(StatisticsText(*chart.points, chart.unit, QLocale()));
+        m_chart->SetPoints(*chart.points, chart.unit, chart.wholeNumbers);
+        m_chart->SetStatistics(StatisticsText(*chart.points, chart.unit, QLocale(), chart.hasMean));
     }
 }
 
