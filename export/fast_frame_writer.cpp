@@ -283,29 +283,17 @@ char* FastFrameWriter::WriteWith(const FastFrameWriter& writer, char* out, std::
     std::memcpy(out, payload.text.data(), payload.text.size());
     out = putFixed(out + PayloadLength, 3);
 
-    // Every length first, from loads that do not wait on each other; then the copies.
-    std::array<std::size_t, AnalogItemCount + DigitFieldCount> entries;  // NOLINT: filled below
     for (std::size_t k = 0; k < AnalogItemCount; ++k) {
-        entries[k] = 256 * k + payload.analogFields[k];
+        const std::size_t entry = 256 * k + payload.analogFields[k];
+        CopySlot<AnalogWidth>(out, analog + entry * analogWidth, analogWidth);
+        out += analogLengths[entry];
     }
     for (std::size_t j = 0; j < DigitFieldCount; ++j) {
-        entries[AnalogItemCount + j] = 16 * j + payload.digitFields[j];
+        const std::size_t entry = 16 * j + payload.digitFields[j];
+        CopySlot<DigitWidth>(out, digits + entry * digitWidth, digitWidth);
+        out += digitLengths[entry];
     }
-    std::array<std::size_t, AnalogItemCount + DigitFieldCount + 1> offsets;  // NOLINT: below
-    offsets[0] = 0;
-    for (std::size_t i = 0; i < AnalogItemCount; ++i) {
-        offsets[i + 1] = offsets[i] + analogLengths[entries[i]];
-    }
-    for (std::size_t i = AnalogItemCount; i < entries.size(); ++i) {
-        offsets[i + 1] = offsets[i] + digitLengths[entries[i]];
-    }
-    for (std::size_t i = 0; i < AnalogItemCount; ++i) {
-        CopySlot<AnalogWidth>(out + offsets[i], analog + entries[i] * analogWidth, analogWidth);
-    }
-    for (std::size_t i = AnalogItemCount; i < entries.size(); ++i) {
-        CopySlot<DigitWidth>(out + offsets[i], digits + entries[i] * digitWidth, digitWidth);
-    }
-    return out + offsets.back();
+    return out;
 }
 
 FastFrameWriter::WriteFunction FastFrameWriter::ChooseWrite(std::size_t analogWidth,
