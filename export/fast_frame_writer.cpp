@@ -110,13 +110,21 @@ void CopySlot(char* out, const char* slot, std::size_t width) {
 
 }  // namespace
 
-FastFrameWriter::Texts FastFrameWriter::MakeTexts(const std::vector<std::string>& texts) {
+FastFrameWriter::Texts FastFrameWriter::MakeTexts(const std::vector<std::string>& texts,
+                                                  std::initializer_list<std::size_t> widths) {
     Texts table;
     std::size_t longest = 0;
     for (const std::string& text : texts) {
         longest = std::max(longest, text.size());
     }
+    // The narrowest width that `WriteWith` has a copy of its own for, if one is wide enough.
     table.width = (longest + CopyWidth - 1) / CopyWidth * CopyWidth;
+    for (const std::size_t width : widths) {
+        if (width >= longest) {
+            table.width = width;
+            break;
+        }
+    }
     table.slots.assign(texts.size() * table.width, '\0');
     for (std::size_t i = 0; i < texts.size(); ++i) {
         std::copy(texts[i].begin(), texts[i].end(), table.slots.begin() + i * table.width);
@@ -196,7 +204,7 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
         }
     }
 
-    m_fixed = MakeTexts(fixed);
+    m_fixed = MakeTexts(fixed, {});
 
     std::vector<std::string> analog;
     for (std::size_t k = 0; k < AnalogItemCount; ++k) {
@@ -204,7 +212,7 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
             analog.push_back(text + after[k]);
         }
     }
-    m_analog = MakeTexts(analog);
+    m_analog = MakeTexts(analog, {AnalogWidths[0], AnalogWidths[1]});
 
     std::vector<std::string> digits;
     for (std::size_t d = 0; d < FlagDigitCount; ++d) {
@@ -225,7 +233,7 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
             digits.push_back(valueTexts[item][digit] + after[item]);
         }
     }
-    m_digits = MakeTexts(digits);
+    m_digits = MakeTexts(digits, {DigitWidths[0], DigitWidths[1]});
     m_write = ChooseWrite(m_analog.width, m_digits.width);
 
     m_fixedLength = PayloadLength;
@@ -298,29 +306,22 @@ char* FastFrameWriter::WriteWith(const FastFrameWriter& writer, char* out, std::
 
 FastFrameWriter::WriteFunction FastFrameWriter::ChooseWrite(std::size_t analogWidth,
                                                             std::size_t digitWidth) {
-    // The widths CSV and JSON Lines take for their texts; any other runs as it comes.
     const auto withDigits = [digitWidth]<std::size_t AnalogWidth>() -> WriteFunction {
-        switch (digitWidth) {
-            case 16:
-                return &WriteWith<AnalogWidth, 16>;
-            case 112:
-                return &WriteWith<AnalogWidth, 112>;
-            case 128:
-                return &WriteWith<AnalogWidth, 128>;
-            default:
-                return &WriteWith<AnalogWidth, 0>;
+        if (digitWidth == DigitWidths[0]) {
+            return &WriteWith<AnalogWidth, DigitWidths[0]>;
         }
+        if (digitWidth == DigitWidths[1]) {
+            return &WriteWith<AnalogWidth, DigitWidths[1]>;
+        }
+        return &WriteWith<AnalogWidth, 0>;
     };
-    switch (analogWidth) {
-        case 32:
-            return withDigits.operator()<32>();
-        case 48:
-            return withDigits.operator()<48>();
-        case 64:
-            return withDigits.operator()<64>();
-        default:
-            return withDigits.operator()<0>();
+    if (analogWidth == AnalogWidths[0]) {
+        return withDigits.operator()<AnalogWidths[0]>();
     }
+    if (analogWidth == AnalogWidths[1]) {
+        return withDigits.operator()<AnalogWidths[1]>();
+    }
+    return withDigits.operator()<0>();
 }
 
 }  // namespace kelma

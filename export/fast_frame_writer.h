@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,12 @@ class FastFrameWriter {
         std::vector<char> slots;
         std::vector<std::uint8_t> lengths;
     };
-    static Texts MakeTexts(const std::vector<std::string>& texts);
+    static Texts MakeTexts(const std::vector<std::string>& texts,
+                           std::initializer_list<std::size_t> widths);
+
+    // The slot widths of CSV and of JSON Lines, each with a copy loop of its own.
+    static constexpr std::array<std::size_t, 2> AnalogWidths = {32, 64};
+    static constexpr std::array<std::size_t, 2> DigitWidths = {16, 128};
 
     using WriteFunction = char* (*)(const FastFrameWriter&, char*, std::int64_t, std::int64_t,
                                     const HexPayload&);
