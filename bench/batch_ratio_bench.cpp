@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
             RunProgram({decoder.string(), "-j1", "--format", "jsonl", log}, "/dev/null"));
         seconds["cat to disk"].push_back(RunProgram({"cat", csvFile}, copyFile));
         seconds["csv to disk"].push_back(RunProgram({decoder.string(), "-j1", log}, copyFile));
+        seconds["csv to disk, all jobs"].push_back(
+            RunProgram({decoder.string(), jobs, log}, copyFile));
         seconds["one big file, all jobs"].push_back(
             RunProgram({decoder.string(), jobs, log}, "/dev/null"));
         seconds["files, all jobs"].push_back(RunProgram(allJobsMany, "/dev/null"));
@@ -164,6 +166,9 @@ int main(int argc, char** argv) {
     }
     std::printf("%-28s %8.3f s  CSV to disk / cat writing the same bytes: %.2f\n", "csv to disk",
                 median("csv to disk"), median("csv to disk") / median("cat to disk"));
+    std::printf("%-28s %8.3f s  CSV to disk / cat writing the same bytes: %.2f\n",
+                "csv to disk, all jobs", median("csv to disk, all jobs"),
+                median("csv to disk, all jobs") / median("cat to disk"));
     std::printf("%-28s %8.3f s  %5.1f x one job\n", "one big file, all jobs",
                 median("one big file, all jobs"), median("csv") / median("one big file, all jobs"));
     std::printf("%-28s %8.3f s  throughput %.1f x one file's on one job, %u files\n",
