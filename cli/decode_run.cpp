@@ -228,7 +228,7 @@ class Run {
     int Go();
 
   private:
-    void Plan();
+    void Plan(bool cutFiles);
     bool CanWriteAtOffsets() const;
     int GoInOrder();
     int GoAtOffsets();
@@ -260,11 +260,11 @@ class Run {
     std::size_t m_tasksWritten = 0;
 };
 
-void Run::Plan() {
+void Run::Plan(bool cutFiles) {
     const std::size_t jobs = std::max(1u, m_options.jobs);
     // Cut files only where there are fewer inputs than jobs.
     const std::size_t piecesPerFile =
-        m_options.files.size() >= jobs
+        !cutFiles || m_options.files.size() >= jobs
             ? 1
             : (jobs + m_options.files.size() - 1) / m_options.files.size();
     for (const std::string& file : m_options.files) {
@@ -311,25 +311,16 @@ void Run::Work() {
     }
 }
 
+/// A whole input, its records streamed to the writer.
 void Run::RunTask(Task& task) {
     Input& input = m_inputs[task.input];
     const int fd = input.isStdin ? STDIN_FILENO : ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         task.openError = errno;
     } else {
-        if (task.pieceIndex == 0) {
-            input.size = RegularFileSize(fd);
-        }
-        if (task.piece.length && task.pieceIndex + 1 < input.taskCount) {
-            // Not the last piece: count first, for the pieces after it to number on from.
-            PieceResult counts = CountPiece(fd, task.piece);
-            std::lock_guard lock(input.countsMutex);
-            input.counts[task.pieceIndex] = counts;
-            input.counted.notify_all();
-        }
-        if (task.pieceIndex == 0 || WaitForEarlierCounts(input, task)) {
-            task.result = DecodePiece(fd, task.piece, input.name, m_options.format, task.queue);
-        }
+        // Streamed inputs are never cut: each task is a whole input.
+        input.size = RegularFileSize(fd);
+        task.result = DecodePiece(fd, task.piece, input.name, m_options.format, task.queue);
         if (!input.isStdin) {
             ::close(fd);
         }
@@ -402,10 +393,13 @@ int Run::EndOnOutputFailure(int statusSoFar) {
 }
 
 int Run::Go() {
-    Plan();
-    m_jobs = std::min<std::size_t>(std::max(1u, m_options.jobs), m_tasks.size());
     m_outputFd = fileno(m_output);
-    m_atOffsets = CanWriteAtOffsets();
+    // Cutting a file pays only where the pieces can be written in place: streamed in order,
+    // a piece could run no more than a few chunks ahead of the one before it.
+    const bool inPlace = m_options.jobs > 1 && CanWriteAtOffsets();
+    Plan(inPlace);
+    m_jobs = std::min<std::size_t>(std::max(1u, m_options.jobs), m_tasks.size());
+    m_atOffsets = inPlace && m_jobs > 1;
     return m_atOffsets ? GoAtOffsets() : GoInOrder();
 }
 
@@ -413,9 +407,6 @@ int Run::Go() {
 /// /dev/null) written from where it stands, and every input can be read twice, once to size
 /// its records and once to write them. Otherwise the records stream through the writer.
 bool Run::CanWriteAtOffsets() const {
-    if (m_jobs < 2) {
-        return false;
-    }
     struct stat status {};
     const bool regularOrNull =
         fstat(m_outputFd, &status) == 0 &&
@@ -425,12 +416,13 @@ bool Run::CanWriteAtOffsets() const {
         lseek(m_outputFd, 0, SEEK_CUR) < 0) {
         return false;
     }
-    return std::none_of(m_inputs.begin(), m_inputs.end(), [](const Input& input) {
-        struct stat inputStatus {};
-        // A missing input fails either way; a pipe or a terminal can be read only once.
-        return input.isStdin || (stat(input.name.c_str(), &inputStatus) == 0 &&
-                                 !S_ISREG(inputStatus.st_mode) && !S_ISDIR(inputStatus.st_mode));
-    });
+    return std::none_of(
+        m_options.files.begin(), m_options.files.end(), [](const std::string& file) {
+            struct stat inputStatus {};
+            // A missing input fails either way; a pipe or a terminal can be read only once.
+            return file == "-" || (stat(file.c_str(), &inputStatus) == 0 &&
+                                   !S_ISREG(inputStatus.st_mode) && !S_ISDIR(inputStatus.st_mode));
+        });
 }
 
 void Run::RunTaskAtOffset(Task& task) {

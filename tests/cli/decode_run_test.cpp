@@ -145,7 +145,8 @@ TEST_F(ScratchFolder, AFileCutIntoPiecesGivesWhatOnePassGives) {
         const RunOutput onePass = Decode({{file}, format, 1});
         EXPECT_EQ(onePass, Decode({{file}, format, 4})) << "four pieces";
         EXPECT_EQ(onePass, Decode({{file}, format, 16})) << "as many pieces as fit";
-        EXPECT_EQ(onePass, DecodeThroughPipe({{file}, format, 4})) << "four pieces into a pipe";
+        EXPECT_EQ(onePass, DecodeThroughPipe({{file}, format, 4}))
+            << "four jobs into a pipe, which cut nothing";
         if (format == ExportFormat::Csv) {
             EXPECT_EQ(onePass, Decode({{file}, format, 1, DecodePath::General}));
         }
