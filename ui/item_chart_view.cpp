@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kelma::ui {
 
@@ -104,6 +105,8 @@ ItemChartView::ItemChartView(QWidget* parent)
     m_xAxis->hide();
     m_yAxis->hide();
 
+    // The view comes with a chart of its own, which it lets go of rather than deletes.
+    const std::unique_ptr<QChart> standardChart(m_view->chart());
     m_view->setChart(m_chart);
     // The window opens files dropped anywhere on it; the plot would take and ignore them.
     m_view->setAcceptDrops(false);
