@@ -36,8 +36,8 @@ namespace kelma::ui {
 
 namespace {
 
-// The chart keeps a light face of its own under every desktop theme: the design's chart
-// was drawn light, and a saved picture should look the same on any desktop.
+// The chart keeps a light face of its own under every desktop theme: it was always drawn
+// light, and a saved picture should look the same whatever desktop made it.
 const QColor ChartFace(Qt::white);
 const QColor ChartInk(40, 40, 40);
 const QColor StatisticsInk(80, 80, 80);
