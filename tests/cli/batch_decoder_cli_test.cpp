@@ -3,7 +3,7 @@
 
 // Runs the kelma4-decode program itself, as a station's scripts would.
 
-#include "tests/support/text_encoder.h"
+#include "tests/support/reference_encoding.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "loginput/beacon_log_reader.h"
 
-#include "tests/support/text_encoder.h"
+#include "tests/support/reference_encoding.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 
@@ -82,6 +83,31 @@ TEST_F(OpenLogTest, LogAndPasteOfTheSameLinesGiveTheSameFrames) {
         opened += ChartPoints();
     }
     EXPECT_EQ(opened, pasted);
+}
+
+TEST_F(OpenLogTest, UnicodeLogOfAWindowsEditorGivesTheFramesOfItsUtf8Twin) {
+    // Windows editors save "Unicode" text as UTF-16 with a byte-order mark.
+    const QString lines = BeaconLines(5, QStringLiteral("\r\n"));
+    const auto allPoints = [this] {
+        QList<ChartPoint> points;
+        for (int item = 1; item <= ItemCount; ++item) {
+            Option(item)->click();
+            points += ChartPoints();
+        }
+        return points;
+    };
+    OpenThroughMenu(WriteFile(QStringLiteral("utf8.txt"), lines));
+    const QList<ChartPoint> fromUtf8 = allPoints();
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE,
+                                QStringConverter::Utf32LE, QStringConverter::Utf32BE}) {
+        QFile file(PathOf(QStringLiteral("unicode.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringEncoder(encoding, QStringConverter::Flag::WriteBom)(lines));
+        file.close();
+        OpenThroughMenu(file.fileName());
+        EXPECT_EQ(Counter(), QStringLiteral("#1 / 5")) << int(encoding);
+        EXPECT_EQ(allPoints(), fromUtf8) << int(encoding);
+    }
 }
 
 TEST_F(OpenLogTest, LinesEndingInALoneCrOrALoneLfAreLinesOfTheirOwn) {

@@ -18,4 +18,11 @@ std::string EncodeText(std::u32string_view text, TextEncoding encoding, bool wit
 /// Code points of `text` as UTF-16 units.
 std::u16string ToUtf16(std::u32string_view text);
 
+/// UTF-16 bytes without a mark as code points; a surrogate without its partner and an odd
+/// last byte each give U+FFFD.
+std::u32string DecodeUtf16(std::string_view bytes, bool bigEndian);
+
+/// UTF-16 units as code points; a surrogate without its partner gives U+FFFD.
+std::u32string ToCodePoints(std::u16string_view units);
+
 }  // namespace kelma::reference

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
 // SPDX-License-Identifier: ISC
-#include "text_encoder.h"
+#include "reference_encoding.h"
 
 namespace kelma::reference {
 
@@ -46,6 +46,37 @@ std::u16string ToUtf16(std::u32string_view text) {
         }
     }
     return units;
+}
+
+std::u32string ToCodePoints(std::u16string_view units) {
+    std::u32string text;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t unit = units[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            text.push_back(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            text.push_back(high || low ? U'\uFFFD' : unit);
+        }
+    }
+    return text;
+}
+
+std::u32string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(
+            static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first));
+    }
+    std::u32string text = ToCodePoints(units);
+    if (bytes.size() % 2 != 0) {
+        text.push_back(U'\uFFFD');
+    }
+    return text;
 }
 
 std::string EncodeText(std::u32string_view text, TextEncoding encoding, bool withMark) {
