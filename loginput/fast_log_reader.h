@@ -88,7 +88,7 @@ class FastLogReader {
 
     BatchHandler m_onBatch;
     BeaconLogReader m_general;
-    static constexpr std::size_t BatchSize = 512;
+    static constexpr std::size_t BatchSize = 128;
     std::vector<FoundPayload> m_batch;
     std::size_t m_batchCount = 0;
     std::unique_ptr<char[]> m_buffer;
