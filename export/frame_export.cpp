@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace kelma {
 
@@ -40,13 +42,19 @@ void AppendNumber(std::string& out, long long number) {
 }
 
 void AppendFixed(std::string& out, double value, int decimals) {
-    constexpr std::size_t MaxLength = 32;
+    // Room for the largest double in fixed notation: its digits, a sign, a point, decimals.
+    constexpr std::size_t MaxLength = std::numeric_limits<double>::max_exponent10 + 16;
     const std::size_t start = out.size();
     out.resize(start + MaxLength);
     const auto result = std::to_chars(out.data() + start, out.data() + out.size(), value,
                                       std::chars_format::fixed, decimals);
-    out.resize(result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - out.data())
-                                        : start);
+    out.resize(static_cast<std::size_t>(result.ptr - out.data()));
+}
+
+/// A time or confidence that is no number (NaN, infinite) is written as absent: neither CSV
+/// readers nor JSON know "inf".
+std::optional<double> FiniteOrNone(std::optional<double> value) {
+    return value && std::isfinite(*value) ? value : std::nullopt;
 }
 
 /// Whether a spreadsheet would take the field for a formula.
@@ -173,21 +181,23 @@ void FrameExporter::AppendValue(std::string& out, const TelemetryFrame& values,
 void FrameExporter::Append(std::string& out, const ExportedFrame& frame) {
     constexpr int TimeDecimals = 2;
     constexpr int ConfidenceDecimals = 3;
+    const std::optional<double> time = FiniteOrNone(frame.time);
+    const std::optional<double> confidence = FiniteOrNone(frame.confidence);
     if (m_format == ExportFormat::Csv) {
         out.append(m_fileField);
         out.push_back(',');
         AppendNumber(out, frame.line);
         out.push_back(',');
-        if (frame.time) {
-            AppendFixed(out, *frame.time, TimeDecimals);
+        if (time) {
+            AppendFixed(out, *time, TimeDecimals);
         }
         out.push_back(',');
         AppendNumber(out, frame.frame);
         out.push_back(',');
         AppendCsvField(out, frame.payload);
         out.push_back(',');
-        if (frame.confidence) {
-            AppendFixed(out, *frame.confidence, ConfidenceDecimals);
+        if (confidence) {
+            AppendFixed(out, *confidence, ConfidenceDecimals);
         }
         for (const TelemetryItem& item : ItemCatalogue) {
             out.push_back(',');
@@ -208,13 +218,13 @@ void FrameExporter::Append(std::string& out, const ExportedFrame& frame) {
     out.append(",\"line\":");
     AppendNumber(out, frame.line);
     out.append(",\"time\":");
-    appendOptional(frame.time, TimeDecimals);
+    appendOptional(time, TimeDecimals);
     out.append(",\"frame\":");
     AppendNumber(out, frame.frame);
     out.append(",\"payload\":");
     AppendJsonString(out, frame.payload);
     out.append(",\"confidence\":");
-    appendOptional(frame.confidence, ConfidenceDecimals);
+    appendOptional(confidence, ConfidenceDecimals);
     out.append(",\"values\":{");
     for (const TelemetryItem& item : ItemCatalogue) {
         if (item.number > 1) {

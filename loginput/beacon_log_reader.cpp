@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "beacon_log_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kelma {
@@ -9,7 +10,7 @@ namespace kelma {
 namespace {
 constexpr unsigned char Cr = '\r';
 constexpr unsigned char Lf = '\n';
-constexpr char16_t ByteOrderMark = u'\uFEFF';
+constexpr char16_t ByteOrderMarkUnit = u'\uFEFF';
 
 bool IsPlainAscii(char byte) {
     const auto value = static_cast<unsigned char>(byte);
@@ -39,6 +40,53 @@ std::size_t PlainAsciiRunEnd(std::string_view bytes, std::size_t from) {
 }  // namespace
 
 void BeaconLogReader::Feed(std::string_view bytes) {
+    if (!m_encoding) {
+        const std::size_t taken = std::min(bytes.size(), m_head.size() - m_headCount);
+        std::copy_n(bytes.begin(), taken,
+                    m_head.begin() + static_cast<std::ptrdiff_t>(m_headCount));
+        m_headCount += taken;
+        bytes.remove_prefix(taken);
+        const auto mark = SniffByteOrderMark({m_head.data(), m_headCount}, false);
+        if (!mark) {
+            return;  // every byte so far may still be part of a mark
+        }
+        Decide(*mark);
+    }
+    if (m_encoding == TextEncoding::Utf8) {
+        FeedUtf8(bytes);
+    } else {
+        FeedWide(bytes);
+    }
+}
+
+void BeaconLogReader::Finish() {
+    if (!m_encoding) {
+        Decide(*SniffByteOrderMark({m_head.data(), m_headCount}, true));
+    }
+    if (m_wide) {
+        m_wide->Flush([this](char16_t unit) { m_wideUnits.push_back(unit); });
+        PutWideUnits();
+    }
+    m_utf8.Flush([this](char16_t unit) { PutUnit(unit); });
+    if (m_lineHasContent) {
+        EndLine();
+    }
+}
+
+/// Settles the encoding and passes on the bytes held until then, less the mark.
+void BeaconLogReader::Decide(ByteOrderMark mark) {
+    m_encoding = mark.encoding;
+    const std::string_view held(m_head.data() + mark.length, m_headCount - mark.length);
+    if (mark.encoding == TextEncoding::Utf8) {
+        FeedUtf8(held);
+        return;
+    }
+    m_atStart = false;  // the mark is gone: a U+FEFF after it is a character of the first line
+    m_wide.emplace(mark.encoding);
+    FeedWide(held);
+}
+
+void BeaconLogReader::FeedUtf8(std::string_view bytes) {
     std::size_t next = 0;
     while (next < bytes.size()) {
         // Runs of plain ASCII, the bulk of any log, go to the scanner as they stand.
@@ -55,22 +103,40 @@ void BeaconLogReader::Feed(std::string_view bytes) {
     }
 }
 
-void BeaconLogReader::Finish() {
-    m_utf8.Flush([this](char16_t unit) { PutUnit(unit); });
-    if (m_lineHasContent) {
-        EndLine();
+void BeaconLogReader::FeedWide(std::string_view bytes) {
+    // Decoded a slice at a time, so that memory stays bounded whatever the block size.
+    constexpr std::size_t SliceBytes = 1 << 12;
+    for (std::size_t start = 0; start < bytes.size(); start += SliceBytes) {
+        for (const char byte : bytes.substr(start, SliceBytes)) {
+            m_wide->Put(static_cast<unsigned char>(byte),
+                        [this](char16_t unit) { m_wideUnits.push_back(unit); });
+        }
+        PutWideUnits();
     }
+}
+
+/// Hands the decoded units on, cut at their line ends, in runs between those.
+void BeaconLogReader::PutWideUnits() {
+    const std::u16string_view units = m_wideUnits;
+    std::size_t next = 0;
+    while (next < units.size()) {
+        const std::size_t lineEnd = std::min(units.find_first_of(u"\r\n", next), units.size());
+        if (lineEnd > next) {
+            m_scanner.Append(units.substr(next, lineEnd - next));
+            m_lineHasContent = true;
+            m_afterCr = false;
+        }
+        if (lineEnd < units.size()) {
+            PutLineEnd(units[lineEnd] == u'\r');
+        }
+        next = lineEnd + 1;
+    }
+    m_wideUnits.clear();
 }
 
 void BeaconLogReader::PutByte(unsigned char byte) {
     if (byte == Cr || byte == Lf) {
-        const bool secondHalfOfCrLf = byte == Lf && m_afterCr;
-        m_afterCr = byte == Cr;
-        if (!secondHalfOfCrLf) {
-            m_utf8.Flush([this](char16_t unit) { PutUnit(unit); });
-            m_atStart = false;
-            EndLine();
-        }
+        PutLineEnd(byte == Cr);
         return;
     }
     m_afterCr = false;
@@ -78,10 +144,20 @@ void BeaconLogReader::PutByte(unsigned char byte) {
     m_utf8.Put(byte, [this](char16_t unit) { PutUnit(unit); });
 }
 
+void BeaconLogReader::PutLineEnd(bool isCr) {
+    const bool secondHalfOfCrLf = !isCr && m_afterCr;
+    m_afterCr = isCr;
+    if (!secondHalfOfCrLf) {
+        m_utf8.Flush([this](char16_t unit) { PutUnit(unit); });
+        m_atStart = false;
+        EndLine();
+    }
+}
+
 void BeaconLogReader::PutUnit(char16_t unit) {
     if (m_atStart) {
         m_atStart = false;
-        if (unit == ByteOrderMark) {
+        if (unit == ByteOrderMarkUnit) {
             return;
         }
     }

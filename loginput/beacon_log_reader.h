@@ -3,18 +3,23 @@
 #pragma once
 
 #include "decoder/payload_scanner.h"
+#include "text_encoding.h"
 #include "utf8_decoder.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelma {
 
 /// Cuts the bytes of a beacon log into lines and reports every payload among them. The bytes
-/// are UTF-8 and may arrive in blocks cut anywhere; a line ends at CR LF, a lone CR or a lone
-/// LF; a byte-order mark at the very start is dropped. Memory use is constant: neither the
-/// log nor any one line is ever held whole.
+/// are UTF-8, or UTF-16 or UTF-32 when the log begins with their byte-order mark, and may
+/// arrive in blocks cut anywhere; a line ends at CR LF, a lone CR or a lone LF; a byte-order
+/// mark at the very start is dropped. Memory use is constant: neither the log nor any one
+/// line is ever held whole.
 class BeaconLogReader {
   public:
     /// Receives each payload's normalised units and the 1-based number of its line.
@@ -29,11 +34,22 @@ class BeaconLogReader {
     void Finish();
 
   private:
+    void Decide(ByteOrderMark mark);
+    void FeedUtf8(std::string_view bytes);
+    void FeedWide(std::string_view bytes);
+    void PutWideUnits();
     void PutByte(unsigned char byte);
     void PutUnit(char16_t unit);
+    void PutLineEnd(bool isCr);
     void EndLine();
 
     PayloadHandler m_onPayload;
+    /// The first bytes, held until they tell the encoding.
+    std::array<char, MaxByteOrderMarkLength> m_head{};
+    std::size_t m_headCount = 0;
+    std::optional<TextEncoding> m_encoding;
+    std::optional<WideTextDecoder> m_wide;
+    std::u16string m_wideUnits;  ///< a part of a UTF-16 or UTF-32 block, decoded
     Utf8Decoder m_utf8;
     PayloadScanner m_scanner;
     std::int64_t m_line = 1;

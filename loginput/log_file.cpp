@@ -14,7 +14,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelma {
 
@@ -39,33 +42,64 @@ std::optional<QString> NotARegularFile(const QFileInfo& file) {
     return std::nullopt;
 }
 
+struct OpenLog {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
+    std::uint64_t size = 0;
+};
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+/// Opens a regular file without blocking, and checks it again once open: a FIFO put in
+/// the log's place meanwhile would wait for a writer forever.
+std::optional<QString> OpenForReading(const QString& path, OpenLog& log) {
+    const int descriptor =
+        open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return SystemReason(errno);
+    }
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        return Tr("It is not a regular file");
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    log.file.reset(fdopen(descriptor, "rb"));
+    if (log.file == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        return SystemReason(error);
+    }
+    log.size = static_cast<std::uint64_t>(status.st_size);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<FileProblem> ReadLogFile(const QString& path, FrameStore& store,
                                        const LogReadProgress& progress) {
-    const QFileInfo file(path);
-    if (const auto reason = NotARegularFile(file)) {
+    if (const auto reason = NotARegularFile(QFileInfo(path))) {
         return FileProblem{path, *reason};
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(
-        std::fopen(QFile::encodeName(path).constData(), "rb"), &std::fclose);
-    if (log == nullptr) {
-        return FileProblem{path, QString::fromLocal8Bit(std::strerror(errno))};
+    OpenLog log;
+    if (const auto reason = OpenForReading(path, log)) {
+        return FileProblem{path, *reason};
     }
-    const auto size = static_cast<std::uint64_t>(file.size());
+    const std::uint64_t size = log.size;
     store.BeginRun();
     BeaconLogReader reader([&store](std::u16string_view payload, std::int64_t line) {
         StorePayload(store, payload, line);
     });
     const LogBlocksResult result =
-        FeedLogBlocks(log.get(), reader, [&progress, size](std::uint64_t bytesRead) {
+        FeedLogBlocks(log.file.get(), reader, [&progress, size](std::uint64_t bytesRead) {
             return !progress || progress(bytesRead, size);
         });
     switch (result.outcome) {
         case LogBlocksOutcome::Finished:
             return std::nullopt;
         case LogBlocksOutcome::ReadFailed:
-            return FileProblem{path, QString::fromLocal8Bit(std::strerror(result.error))};
+            return FileProblem{path, SystemReason(result.error)};
         case LogBlocksOutcome::Stopped:
             break;
     }

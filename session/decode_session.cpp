@@ -42,7 +42,7 @@ std::optional<FileProblem> DecodeSession::FinishLogLoad(LogLoad& load) {
     if (load.Problem()) {
         return load.Problem();
     }
-    m_pendingInfoProblem = WriteInfoFileBeside(load.Path());
+    load.SetInfoProblem(WriteInfoFileBeside(load.Path()));
     return std::nullopt;
 }
 
@@ -50,12 +50,10 @@ SessionChange DecodeSession::AdoptLogLoad(const LogLoad& load) {
     m_store = load.Loaded();
     m_runFile = load.Path();
     m_infoNotice.clear();
-    if (m_pendingInfoProblem) {
+    if (const auto& problem = load.InfoProblem()) {
         // Not a box: the log itself loaded, and the user need not stop for this.
         m_infoNotice = Tr("Info file %1 not written: %2")
-                           .arg(QDir::toNativeSeparators(m_pendingInfoProblem->path),
-                                m_pendingInfoProblem->reason);
-        m_pendingInfoProblem.reset();
+                           .arg(QDir::toNativeSeparators(problem->path), problem->reason);
     }
     return {true, RunNotice(), std::nullopt};
 }

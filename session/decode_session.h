@@ -42,10 +42,11 @@ class DecodeSession {
     std::unique_ptr<LogLoad> StartLogLoad(const QString& path) const;
 
     /// After the load's job finished: its problem when the log could not be read (then
-    /// nothing changed), or else writes the log's info file and returns nothing.
+    /// nothing changed), or else writes the log's info file, noting in the load how that
+    /// went, and returns nothing.
     std::optional<FileProblem> FinishLogLoad(LogLoad& load);
 
-    /// Makes a finished, readable load the session's run.
+    /// Makes a finished load, readable and with its info file tried, the session's run.
     SessionChange AdoptLogLoad(const LogLoad& load);
 
     /// Writes the frames of the latest run as the batch decoder does. The open log itself
@@ -59,8 +60,7 @@ class DecodeSession {
 
     FrameStore m_store;
     QString m_runFile = QStringLiteral("-");
-    QString m_infoNotice;
-    std::optional<FileProblem> m_pendingInfoProblem;
+    QString m_infoNotice;  ///< what went wrong with the info file of the run's log
 };
 
 }  // namespace kelma

@@ -31,10 +31,16 @@ class LogLoad {
     /// Once the job finished: the frames read.
     const FrameStore& Loaded() const { return m_loaded; }
 
+    /// Why the info file was not written, once the session tried.
+    const std::optional<FileProblem>& InfoProblem() const { return m_infoProblem; }
+    void SetInfoProblem(std::optional<FileProblem> problem) { m_infoProblem = std::move(problem); }
+
   private:
     QString m_path;
     FrameStore m_loaded;
     std::optional<FileProblem> m_problem;
+    std::optional<FileProblem> m_infoProblem;
+    /// Last, so that it is destroyed first: its work uses the members above.
     BackgroundJob m_job;
 };
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QShortcut>
 
 namespace kelma::ui {
 
@@ -123,6 +124,8 @@ AboutWindow::AboutWindow(const QWidget* owner) {
     disclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetTextColour(disclaimer, DisclaimerGrey);
     FitWrappedTextToHeight(disclaimer);
+
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
     if (owner != nullptr) {
         QRect placed = rect();

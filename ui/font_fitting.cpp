@@ -5,12 +5,16 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace kelma::ui {
 
 namespace {
 
 constexpr qreal MinimumPointSize = 6.5;
 constexpr qreal PointStep = 0.25;
+constexpr int MinimumStretch = QFont::Condensed;
+constexpr int StretchStep = 5;
 
 /// Shrinks the control's font while `fits` says no and the font is above the minimum.
 template <typename Fits>
@@ -18,6 +22,12 @@ void ShrinkFontUntil(QWidget* control, Fits fits) {
     QFont font = control->font();
     while (!fits(QFontMetrics(font)) && font.pointSizeF() > MinimumPointSize) {
         font.setPointSizeF(font.pointSizeF() - PointStep);
+    }
+    // Then narrower letters, as text below the minimum size is no longer legible.
+    int stretch = font.stretch() == QFont::AnyStretch ? QFont::Unstretched : font.stretch();
+    while (!fits(QFontMetrics(font)) && stretch > MinimumStretch) {
+        stretch = std::max(MinimumStretch, stretch - StretchStep);
+        font.setStretch(stretch);
     }
     control->setFont(font);
 }

@@ -13,7 +13,10 @@
 namespace kelma::ui {
 
 ItemChart ChartItem(const FrameStore& store, int item) {
-    ItemChart chart{QtText(ItemCaption(item)), QtText(CatalogueItem(item).unit), std::nullopt};
+    const ItemKind kind = CatalogueItem(item).kind;
+    ItemChart chart{QtText(ItemCaption(item)), QtText(CatalogueItem(item).unit), std::nullopt,
+                    kind != ItemKind::Analog,
+                    kind != ItemKind::Flag && kind != ItemKind::MissionMode};
     if (store.FrameCount() <= 0) {
         return chart;
     }
@@ -26,8 +29,8 @@ ItemChart ChartItem(const FrameStore& store, int item) {
     return chart;
 }
 
-QString StatisticsText(const QList<ChartPoint>& points, const QString& unit,
-                       const QLocale& locale) {
+QString StatisticsText(const QList<ChartPoint>& points, const QString& unit, const QLocale& locale,
+                       bool withMean) {
     if (points.isEmpty()) {
         return QString();
     }
@@ -39,10 +42,13 @@ QString StatisticsText(const QList<ChartPoint>& points, const QString& unit,
         high = std::max(high, point.value);
         sum += point.value;
     }
-    const double mean = sum / static_cast<double>(points.size());
-    QString text = QCoreApplication::translate("kelma::ui::ItemChart", "min %1   max %2   mean %3")
-                       .arg(FormatTwoDecimals(low, locale), FormatTwoDecimals(high, locale),
-                            FormatTwoDecimals(mean, locale));
+    QString text = QCoreApplication::translate("kelma::ui::ItemChart", "min %1   max %2")
+                       .arg(FormatTwoDecimals(low, locale), FormatTwoDecimals(high, locale));
+    if (withMean) {
+        const double mean = sum / static_cast<double>(points.size());
+        text += QCoreApplication::translate("kelma::ui::ItemChart", "   mean %1")
+                    .arg(FormatTwoDecimals(mean, locale));
+    }
     if (!unit.isEmpty()) {
         text += QLatin1Char(' ') + unit;
     }

@@ -24,12 +24,18 @@ struct ItemChart {
     QString caption;
     QString unit;
     std::optional<QList<ChartPoint>> points;
+    /// Flags, modes and hours take whole numbers only.
+    bool wholeNumbers = false;
+    /// A mean of flags or of mode numbers would name no state the satellite was ever in.
+    bool hasMean = true;
 };
 
 ItemChart ChartItem(const FrameStore& store, int item);
 
 /// The range of a pass at a glance: "min 3925.10   max 4143.04   mean 4032.51 mV", with the
-/// readout's two decimals and the locale's decimal separator; empty without points.
-QString StatisticsText(const QList<ChartPoint>& points, const QString& unit, const QLocale& locale);
+/// readout's two decimals and the locale's decimal separator; empty without points. Without
+/// `withMean` only the minimum and maximum.
+QString StatisticsText(const QList<ChartPoint>& points, const QString& unit, const QLocale& locale,
+                       bool withMean = true);
 
 }  // namespace kelma::ui

@@ -4,6 +4,7 @@
 
 #include "axis_range.h"
 #include "fileoutput/whole_file_writer.h"
+#include "frame_readout.h"
 
 #include <QBuffer>
 #include <QChart>
@@ -13,6 +14,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -57,9 +59,16 @@ double FrameTickInterval(qsizetype frameCount) {
     return 50.0;
 }
 
-QString ChooseImageWithDialog(QWidget* parent) {
-    return QFileDialog::getSaveFileName(parent, ItemChartView::tr("Save Chart as Image"), QString(),
-                                        ItemChartView::tr("PNG image (*.png);;SVG image (*.svg)"));
+QString PngFilter() {
+    return ItemChartView::tr("PNG image (*.png)");
+}
+
+QString SvgFilter() {
+    return ItemChartView::tr("SVG image (*.svg)");
+}
+
+QString SuffixOfFilter(const QString& filter) {
+    return filter == SvgFilter() ? QStringLiteral("svg") : QStringLiteral("png");
 }
 
 }  // namespace
@@ -80,8 +89,10 @@ ItemChartView::ItemChartView(QWidget* parent)
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_chart->setBackgroundRoundness(0);
     m_chart->setBackgroundBrush(ChartFace);
+    m_chart->setLocalizeNumbers(true);
 
-    m_xAxis->setLabelFormat(QStringLiteral("%d"));
+    // Qt draws nothing for "%d" when it localizes numbers.
+    m_xAxis->setLabelFormat(QStringLiteral("%.0f"));
     m_xAxis->setTickType(QValueAxis::TicksDynamic);
     m_xAxis->setTickAnchor(1);
     m_chart->addAxis(m_xAxis, Qt::AlignBottom);
@@ -94,6 +105,9 @@ ItemChartView::ItemChartView(QWidget* parent)
     m_yAxis->hide();
 
     m_view->setChart(m_chart);
+    // The window opens files dropped anywhere on it; the plot would take and ignore them.
+    m_view->setAcceptDrops(false);
+    m_view->viewport()->setAcceptDrops(false);
     m_view->setRenderHint(QPainter::Antialiasing);
     // Partial updates leave ghosts of replaced markers behind.
     m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
@@ -130,19 +144,54 @@ void ItemChartView::PlaceStatistics() {
     m_statistics->move(m_view->width() - m_statistics->width() - Margin, Margin / 2);
 }
 
+int ItemChartView::CaptionHeight() const {
+    QFont font = this->font();
+    font.setBold(true);
+    constexpr int Padding = 8;
+    return QFontMetrics(font).height() + Padding;
+}
+
+QSize ItemChartView::ImageSize() const {
+    return m_view->size() + QSize(0, CaptionHeight());
+}
+
+void ItemChartView::RenderImage(QPainter& painter) const {
+    const QRect captionBand(0, 0, m_view->width(), CaptionHeight());
+    painter.fillRect(QRect(QPoint(0, 0), ImageSize()), ChartFace);
+    QFont font = this->font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(ChartInk);
+    painter.drawText(captionBand, Qt::AlignCenter, m_caption);
+    // The statistics line is a child of the view and comes along with it.
+    m_view->QWidget::render(&painter, QPoint(0, captionBand.height()));
+}
+
 std::optional<QString> ItemChartView::SaveImage(const QString& path) const {
     QBuffer image;
     image.open(QIODevice::WriteOnly);
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         QSvgGenerator svg;
         svg.setOutputDevice(&image);
-        svg.setSize(m_view->size());
-        svg.setViewBox(m_view->rect());
-        svg.setTitle(m_chart->title());
+        svg.setSize(ImageSize());
+        svg.setViewBox(QRect(QPoint(0, 0), ImageSize()));
+        svg.setTitle(m_caption);
+        svg.setDescription(m_statistics->text());
         QPainter painter(&svg);
-        m_view->render(&painter);
-    } else if (!m_view->grab().save(&image, "PNG")) {
-        return tr("The picture could not be made");
+        RenderImage(painter);
+    } else {
+        QImage picture(ImageSize(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            RenderImage(painter);
+        }
+        // Also as text, for image viewers and search tools that read PNG text chunks.
+        picture.setText(QStringLiteral("Title"), m_caption);
+        picture.setText(QStringLiteral("Description"), m_statistics->text());
+        if (!picture.save(&image, "PNG")) {
+            return tr("The picture could not be made");
+        }
     }
     if (const auto problem = WriteWholeFile(path, image.data())) {
         return problem->reason;
@@ -162,9 +211,20 @@ void ItemChartView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ItemChartView::SaveImageCommand() {
-    const QString path = ChooseImageWithDialog(this);
-    if (path.isEmpty()) {
+    QFileDialog dialog(this, tr("Save Chart as Image"), QString(),
+                       PngFilter() + QStringLiteral(";;") + SvgFilter());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(SuffixOfFilter(PngFilter()));
+    // So that the dialog's own question about replacing a file asks about the right name.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOfFilter(filter)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
+    }
+    QString path = dialog.selectedFiles().front();
+    // Some desktops' own dialogs ignore the default suffix.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QLatin1Char('.') + SuffixOfFilter(dialog.selectedNameFilter());
     }
     if (const auto reason = SaveImage(path)) {
         QMessageBox::warning(this, tr("Save Chart as Image"),
@@ -173,14 +233,22 @@ void ItemChartView::SaveImageCommand() {
     }
 }
 
-void ItemChartView::SetPoints(const QList<ChartPoint>& points, const QString& unit) {
+void ItemChartView::SetPoints(const QList<ChartPoint>& points, const QString& unit,
+                              bool wholeNumbers) {
+    // The locale can change while the program runs; the axes' numbers follow it.
+    if (m_chart->locale() != QLocale()) {
+        m_chart->setLocale(QLocale());
+    }
     // Most keystrokes in the paste box leave the frames as they were; laying out the axes
     // again would cost more than the whole decode.
-    if (points == m_points && unit == m_unit && m_xAxis->isVisible() == !points.isEmpty()) {
+    if (points == m_points && unit == m_unit && wholeNumbers == m_wholeNumbers &&
+        m_xAxis->isVisible() == !points.isEmpty()) {
         return;
     }
     m_points = points;
     m_unit = unit;
+    m_wholeNumbers = wholeNumbers;
+    m_hoverText.clear();
     QList<QPointF> xy;
     xy.reserve(points.size());
     double low = 0;
@@ -193,11 +261,7 @@ void ItemChartView::SetPoints(const QList<ChartPoint>& points, const QString& un
     }
     m_series->replace(xy);
 
-    // One call with the final range: Qt's applyNiceNumbers() would set it twice, and each
-    // change lays the axis out again.
-    const AxisRange range = NiceAxisRange(low, high);
-    m_yAxis->setRange(range.min, range.max);
-    m_yAxis->setTickCount(range.tickCount);
+    SetValueAxis(low, high, wholeNumbers);
     const auto count = points.size();
     // Half a frame either side keeps the first and last markers clear of the plot's edge.
     m_xAxis->setRange(0.5, static_cast<double>(count) + 0.5);
@@ -206,19 +270,55 @@ void ItemChartView::SetPoints(const QList<ChartPoint>& points, const QString& un
     m_yAxis->setVisible(!points.isEmpty());
 }
 
+void ItemChartView::SetValueAxis(double low, double high, bool wholeNumbers) {
+    // One call with the final range: Qt's applyNiceNumbers() would set it twice, and each
+    // change lays the axis out again.
+    const AxisRange range = NiceAxisRange(low, high);
+    if (!wholeNumbers) {
+        m_yAxis->setTickType(QValueAxis::TicksFixed);
+        m_yAxis->setLabelFormat(QString());
+        m_yAxis->setRange(range.min, range.max);
+        m_yAxis->setTickCount(range.tickCount);
+        return;
+    }
+    // A flag is 0 or 1 and a mode 0 to 15: ticks between them would name values that never
+    // occur.
+    const double step =
+        std::max(1.0, std::round((range.max - range.min) / std::max(1, range.tickCount - 1)));
+    constexpr double Pad = 0.5;
+    m_yAxis->setTickType(QValueAxis::TicksDynamic);
+    m_yAxis->setTickAnchor(0);
+    m_yAxis->setTickInterval(step);
+    m_yAxis->setLabelFormat(QStringLiteral("%.0f"));
+    m_yAxis->setRange(std::floor(low) - Pad, std::ceil(high) + Pad);
+}
+
 void ItemChartView::OnHovered(const QPointF& point, bool entered) {
     if (!entered || m_points.isEmpty()) {
+        m_hoverText.clear();
         QToolTip::hideText();
         return;
     }
     // The series reports the spot on its line; the nearest frame is the point meant.
     const auto index = std::clamp<qsizetype>(std::lround(point.x()) - 1, 0, m_points.size() - 1);
     const ChartPoint& nearest = m_points[index];
-    QString value = QLocale().toString(nearest.value, 'f', 2);
+    // Rounded as the readout rounds, so both show the same value for one point.
+    QString value = FormatTwoDecimals(nearest.value, QLocale());
     if (!m_unit.isEmpty()) {
         value += QLatin1Char(' ') + m_unit;
     }
-    QToolTip::showText(QCursor::pos(), tr("Frame %1: %2").arg(nearest.label, value), this);
+    m_hoverText = tr("Frame %1: %2").arg(nearest.label, value);
+    QToolTip::showText(QCursor::pos(), m_hoverText, this);
+}
+
+bool ItemChartView::event(QEvent* event) {
+    // The pointer resting on a point asks for a tool tip; the point's text answers it, and
+    // the chart's own tool tip only where no point is.
+    if (event->type() == QEvent::ToolTip && !m_hoverText.isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_hoverText, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 }  // namespace kelma::ui

@@ -16,6 +16,7 @@ class QChart;
 class QChartView;
 class QLabel;
 class QLineSeries;
+class QPainter;
 class QValueAxis;
 
 namespace kelma::ui {
@@ -32,27 +33,40 @@ class ItemChartView : public QWidget {
     /// The small line inside the chart that sums up the charted values.
     void SetStatistics(const QString& text);
 
-    /// Saves the chart as SVG when `path` ends in ".svg", as PNG otherwise. Returns why
-    /// it could not, if it could not.
+    /// The item name and unit, which the chart's group box shows and a saved picture carries.
+    void SetCaption(const QString& caption) { m_caption = caption; }
+
+    /// Saves the chart with its caption as SVG when `path` ends in ".svg", as PNG otherwise.
+    /// Returns why it could not, if it could not.
     std::optional<QString> SaveImage(const QString& path) const;
+
+    /// Asks for a file name and saves the chart there; the chosen file type gives the suffix
+    /// to a name without one.
+    void SaveImageCommand();
 
     /// Puts the chart on the clipboard as a picture.
     void CopyToClipboard() const;
 
-    /// Replaces every point at once; `unit` goes with the values in the hover text.
-    void SetPoints(const QList<ChartPoint>& points, const QString& unit);
+    /// Replaces every point at once; `unit` goes with the values in the hover text. Items
+    /// that only take whole numbers (flags, modes, hours) get whole-number ticks.
+    void SetPoints(const QList<ChartPoint>& points, const QString& unit, bool wholeNumbers = false);
 
     /// The points shown, in order, as the tests and accessibility tools read them.
     QList<ChartPoint> Points() const { return m_points; }
 
   protected:
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void OnHovered(const QPointF& point, bool entered);
-    void SaveImageCommand();
     void PlaceStatistics();
+    void SetValueAxis(double low, double high, bool wholeNumbers);
+    /// The picture a save writes: the caption above the chart as the window shows it.
+    QSize ImageSize() const;
+    void RenderImage(QPainter& painter) const;
+    int CaptionHeight() const;
 
     QChartView* m_view;
     QChart* m_chart;
@@ -62,6 +76,10 @@ class ItemChartView : public QWidget {
     QLabel* m_statistics;
     QList<ChartPoint> m_points;
     QString m_unit;
+    bool m_wholeNumbers = false;
+    QString m_caption;
+    /// What the pointer's point tells, while the pointer is on one.
+    QString m_hoverText;
 };
 
 }  // namespace kelma::ui

@@ -94,6 +94,12 @@ bool WaitForJob(QWidget* window, BackgroundJob& job, const QString& label,
     });
     const WindowInputBlocker blocker(window);
     loop.exec();
+    if (!job.IsFinished()) {
+        // The application is quitting, which ends every event loop: the work's results
+        // will not be complete.
+        job.Cancel();
+        return false;
+    }
     return !cancelled;
 }
 

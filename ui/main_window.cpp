@@ -5,11 +5,14 @@
 #include "about_window.h"
 #include "font_fitting.h"
 #include "form_design.h"
+#include "frame_stepping.h"
 #include "item_chart_view.h"
 #include "job_progress.h"
 #include "program_icon.h"
 #include "qt_text.h"
 #include "readable_palette.h"
+#include "recent_logs.h"
+#include "tab_order.h"
 #include "toolkit/busy_pointer.h"
 #include "toolkit/change_filtered_text_edit.h"
 #include "toolkit/frame_scroll_bar.h"
@@ -64,7 +67,7 @@ QString ChooseLogWithDialog(QWidget* parent) {
     // each pattern from the last parentheses of its description.
     const QString logFiles = QStringLiteral("Log Files (Text Files (*.txt)");
     QString chosenFilter = logFiles;
-    return QFileDialog::getOpenFileName(parent, MainWindow::tr("Open"), QString(),
+    return QFileDialog::getOpenFileName(parent, MainWindow::tr("Open"), LastLogFolder(),
                                         logFiles + QStringLiteral(";;All Files (*.*)"),
                                         &chosenFilter);
 }
@@ -117,6 +120,7 @@ MainWindow::MainWindow(QWidget* parent)
     CreateMenus();
     statusBar()->setSizeGripEnabled(false);
     setAcceptDrops(true);
+    SetReadingTabOrder(client);
 
     SetItemLabels();
     {
@@ -137,7 +141,11 @@ void MainWindow::CreatePasteArea(QWidget* client) {
     m_pasteBox->setObjectName(QStringLiteral("Text8"));
     m_pasteBox->setGeometry(TwipsRect(120, 120, 11415, 1215));
     m_pasteBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_pasteBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap, so no horizontal scroll bar slides under the CLS button.
+    m_pasteBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pasteBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab leaves the box for the next control; a keyboard user would be stuck in it otherwise.
+    m_pasteBox->setTabChangesFocus(true);
     QFont monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     monospace.setPointSize(9);
     m_pasteBox->setFont(monospace);
@@ -229,6 +237,9 @@ void MainWindow::CreateBottomRow(QWidget* client) {
     QPalette palette = m_counter->palette();
     palette.setColor(QPalette::Text, palette.color(QPalette::ButtonText));
     m_counter->setPalette(palette);
+    constexpr int FrameAndCursorMargin = 6;
+    m_counter->setTextMargins(0, 0, 0, 0);
+    FitFontToWidth(m_counter, QStringLiteral("#100 / 100"), FrameAndCursorMargin);
 
     m_scrollBar = new FrameScrollBar(client);
     m_scrollBar->setObjectName(QStringLiteral("HScroll1"));
@@ -236,28 +247,34 @@ void MainWindow::CreateBottomRow(QWidget* client) {
     m_scrollBar->SetMinimum(1);
     m_scrollBar->SetPosition(1);
     m_scrollBar->setEnabled(false);
+    m_scrollBar->setFocusPolicy(Qt::StrongFocus);
+    auto* stepper = new FrameStepper(m_scrollBar);
+    stepper->WatchWheel(m_chart);
     connect(m_scrollBar, &FrameScrollBar::positionChanged, this,
             &MainWindow::OnScrollPositionChanged);
 }
 
 void MainWindow::CreateMenus() {
-    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu->setObjectName(QStringLiteral("MnuFile"));
-    m_openAction = fileMenu->addAction(QStringLiteral("Open"));
+    m_openAction = fileMenu->addAction(QStringLiteral("&Open"));
     m_openAction->setObjectName(QStringLiteral("MenuFileOpen"));
     m_openAction->setShortcut(QKeySequence::Open);
     connect(m_openAction, &QAction::triggered, this, &MainWindow::OpenLogCommand);
-    m_exportAction = fileMenu->addAction(tr("Export CSV…"));
+    auto* recentLogs = new RecentLogsMenu(fileMenu);
+    fileMenu->addMenu(recentLogs);
+    connect(recentLogs, &RecentLogsMenu::logChosen, this, &MainWindow::OpenLogPath);
+    m_exportAction = fileMenu->addAction(tr("&Export CSV…"));
     m_exportAction->setObjectName(QStringLiteral("MenuFileExport"));
     m_exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     m_exportAction->setEnabled(false);
     connect(m_exportAction, &QAction::triggered, this, &MainWindow::ExportRunCommand);
-    m_exitAction = fileMenu->addAction(QStringLiteral("Exit"));
+    m_exitAction = fileMenu->addAction(QStringLiteral("E&xit"));
     m_exitAction->setObjectName(QStringLiteral("MenuFileExit"));
     m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(m_exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
 
-    m_infoAction = menuBar()->addAction(QStringLiteral("Info"));
+    m_infoAction = menuBar()->addAction(QStringLiteral("&Info"));
     m_infoAction->setObjectName(QStringLiteral("MnuInfo"));
     connect(m_infoAction, &QAction::triggered, this, &MainWindow::ShowAboutWindow);
 }
@@ -345,6 +362,7 @@ bool MainWindow::LoadLogFile(const QString& path) {
     }
     // Emptying the box runs a paste decode run of its own when it held text.
     m_pasteBox->setPlainText(QString());
+    RememberLog(path);
     ShowChange(m_session.AdoptLogLoad(*load));
     return true;
 }
@@ -421,9 +439,10 @@ void MainWindow::ApplyReadout(const std::optional<FrameReadout>& readout) {
 
 void MainWindow::ApplyChart(const ItemChart& chart) {
     m_chartBox->setTitle(chart.caption);
+    m_chart->SetCaption(chart.caption);
     if (chart.points) {
-        m_chart->SetPoints(*chart.points, chart.unit);
-        m_chart->SetStatistics(StatisticsText(*chart.points, chart.unit, QLocale()));
+        m_chart->SetPoints(*chart.points, chart.unit, chart.wholeNumbers);
+        m_chart->SetStatistics(StatisticsText(*chart.points, chart.unit, QLocale(), chart.hasMean));
     }
 }
 

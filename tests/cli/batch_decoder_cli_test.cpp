@@ -3,6 +3,8 @@
 
 // Runs the kelma4-decode program itself, as a station's scripts would.
 
+#include "tests/support/reference_encoding.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 
 namespace {
 
@@ -111,6 +114,25 @@ TEST_F(BatchDecoderProgram, NumbersPayloadsPerFile) {
     ASSERT_NE(run.out.find(firstOfFile), std::string::npos);
     EXPECT_NE(run.out.find(firstOfFile), run.out.rfind(firstOfFile));
     EXPECT_EQ(LineCount(run.out), 2 * LineCount(ReadFile(Examples / "pass-2016-02-23.csv")) - 1);
+}
+
+TEST_F(BatchDecoderProgram, Utf16LogGivesTheRecordsOfItsUtf8Twin) {
+    // As a Windows editor saves "Unicode" text: UTF-16 LE with its mark.
+    const std::u32string lines =
+        U"vvv de QX7KVN \u00E9t\u00E9\r\n"
+        U"qx7kvn kelma 7D 41 12 13 8E 90 88 84 B 5 E 3 A\r\n"
+        U"\u00E9 kelma 7C 3D 12 13 8C 90 88 84 9 5 A 3\r\n";
+    for (const auto& [folder, encoding] : {std::pair{"utf8", kelma::TextEncoding::Utf8},
+                                           std::pair{"utf16", kelma::TextEncoding::Utf16Le}}) {
+        fs::create_directory(m_dir / folder);
+        std::ofstream(m_dir / folder / "pass.log", std::ios::binary)
+            << kelma::reference::EncodeText(lines, encoding, encoding != kelma::TextEncoding::Utf8);
+    }
+    const ProgramRun utf8 = Start("pass.log", m_dir / "utf8");
+    const ProgramRun utf16 = Start("pass.log", m_dir / "utf16");
+    EXPECT_EQ(utf16.status, 0) << utf16.err;
+    EXPECT_EQ(LineCount(utf8.out), 3u);
+    EXPECT_EQ(utf16.out, utf8.out);
 }
 
 TEST_F(BatchDecoderProgram, FileNamesKeepTheirBytesApartAndAreNoFormulas) {

@@ -2,9 +2,13 @@
 // SPDX-License-Identifier: ISC
 #include "decoder/beacon_line.h"
 
+#include "tests/support/reference_normaliser.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,13 @@ class NormaliseBeaconLineTest : public testing::TestWithParam<NormaliseCase> {};
 
 TEST_P(NormaliseBeaconLineTest, GivesExpectedText) {
     EXPECT_EQ(NormaliseBeaconLine(GetParam().line), std::u16string(GetParam().normalised));
+}
+
+// The plain reference normaliser that the fuzzer holds the fast one against must itself be
+// right on the same cases.
+TEST_P(NormaliseBeaconLineTest, ReferenceGivesExpectedTextToo) {
+    EXPECT_EQ(reference::NormaliseBeaconLine(GetParam().line),
+              std::u16string(GetParam().normalised));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,6 +64,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   u"\xD801"
                                   u"A\xDC00"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NormaliseBeaconLine, AgreesWithTheReferenceOnLinesMadeOfWordPieces) {
+    // Pieces of both words in both cases, blanks and tabs, letters that upper-case outside
+    // ASCII or into it, and lone surrogates: what trips a streaming word remover.
+    const std::array<std::u16string_view, 22> pieces = {
+        u"QX7KVN", u"qx7kvn", u"KELMA",      u"kelma",  u"KEL",    u"MA",    u"QX7",    u"KVN",
+        u"K",      u"Q",      u" ",          u"\t",     u"0",      u"a",     u"\u00DF", u"\u0131",
+        u"\u017F", u"\u01C5", u"\U00010428", u"\xD801", u"\xDC00", u"\u00E9"};
+    std::mt19937 random(20260223);
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 16);
+    for (int round = 0; round < 20'000; ++round) {
+        std::u16string line;
+        for (int piece = length(random); piece > 0; --piece) {
+            line += pieces[pick(random)];
+        }
+        ASSERT_EQ(NormaliseBeaconLine(line), reference::NormaliseBeaconLine(line))
+            << "round " << round;
+    }
+}
 
 struct HexFieldCase {
     const char* name;

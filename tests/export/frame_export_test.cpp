@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -89,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TimingCase{"Recording", 12.3, 0.98149, "12.30", "0.981", "12.30", "0.981"},
                     TimingCase{"RoundsHalfUp", 3599.996, 0.9996, "3600.00", "1.000", "3600.00",
                                "1.000"},
-                    TimingCase{"AtStart", 0.0, 0.0, "0.00", "0.000", "0.00", "0.000"}),
+                    TimingCase{"AtStart", 0.0, 0.0, "0.00", "0.000", "0.00", "0.000"},
+                    TimingCase{"NoNumberIsAbsent", std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(), "", "", "null", "null"},
+                    TimingCase{"HugeStaysWhole", 1e20, 1.0, "100000000000000000000.00", "1.000",
+                               "100000000000000000000.00", "1.000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct QuotingCase {

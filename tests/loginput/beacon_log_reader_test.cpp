@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: ISC
 #include "loginput/beacon_log_reader.h"
 
+#include "tests/support/reference_encoding.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +12,8 @@
 
 namespace kelma {
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr std::string_view A = "qx7kvn kelma 00 B4 1E 20 90 88 80 70 9 5 A 3 A";
 constexpr std::string_view B = "QX7KVN KELMA FF FF FF FF FF FF FF FF F F F F F";
@@ -100,6 +104,65 @@ TEST(BeaconLogReader, FindsPayloadInLineOfManyMegabytesOfBlanks) {
     const std::string log = Join({"vvv\n", blanks, A, blanks, "\n", B});
     EXPECT_EQ(Read(log, 1 << 16), (std::vector<Found>{At(FoundA, 2), At(FoundB, 3)}));
 }
+
+struct EncodingCase {
+    const char* name;
+    TextEncoding encoding;
+    bool withMark;
+    friend void PrintTo(const EncodingCase& testCase, std::ostream* out) { *out << testCase.name; }
+};
+
+class BeaconLogReaderEncodingTest : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(BeaconLogReaderEncodingTest, SameLinesGiveSamePayloadsAsUtf8) {
+    // Lower case that upper-cases outside ASCII, a character beyond the BMP, a U+FEFF that is
+    // no mark, and every kind of line end.
+    const std::u32string text =
+        U"vvv de qx7kvn \U0001F6F0\r\n"
+        U"qx7kvn kelma 00 B4 1E 20 90 88 80 70 9 5 A 3 A\r\n"
+        U"\u00E900B41E209088807095A3\n"
+        U"\uFEFF00B41E209088807095A3\r"
+        U"\U0001F6F00B41E209088807095A3\r\r\n"
+        U"QX7KVN KELMA FF FF FF FF FF FF FF FF F F F F F";
+    const std::string utf8 = reference::EncodeText(text, TextEncoding::Utf8, false);
+    const std::vector<Found> expected = Read(utf8, utf8.size());
+    ASSERT_EQ(expected.size(), 5u);
+    EXPECT_EQ(expected[1].payload, u"\u00C900B41E209088807095A3");
+
+    const std::string log = reference::EncodeText(text, GetParam().encoding, GetParam().withMark);
+    for (const std::size_t blockSize :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{4096}}) {
+        EXPECT_EQ(Read(log, blockSize), expected) << "blocks of " << blockSize;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, BeaconLogReaderEncodingTest,
+                         testing::Values(EncodingCase{"Utf8", TextEncoding::Utf8, false},
+                                         EncodingCase{"Utf8WithMark", TextEncoding::Utf8, true},
+                                         EncodingCase{"Utf16Le", TextEncoding::Utf16Le, true},
+                                         EncodingCase{"Utf16Be", TextEncoding::Utf16Be, true},
+                                         EncodingCase{"Utf32Le", TextEncoding::Utf32Le, true},
+                                         EncodingCase{"Utf32Be", TextEncoding::Utf32Be, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    WideEncodings, BeaconLogReaderTest,
+    testing::Values(
+        // Without a mark, UTF-16 is not recognised: its NULs make every line too long.
+        LogCase{"Utf16WithoutMarkIsNotGuessed",
+                reference::EncodeText(U"00B41E209088807095A3A", TextEncoding::Utf16Le, false),
+                {}},
+        LogCase{"MarkAloneIsAnEmptyLog", "\xFF\xFE", {}},
+        LogCase{"Utf16LoneSurrogateCountsAsOneCharacter",
+                Join({"\xFF\xFE",
+                      reference::EncodeText(U"00B41E209088807095A3", TextEncoding::Utf16Le, false),
+                      "\x3D\xD8\n\0"sv}),
+                {At(Found{u"00B41E209088807095A3\uFFFD", 0}, 1)}},
+        LogCase{
+            "Utf32BeCrLfAcrossBlocks",
+            reference::EncodeText(U"x\r\n00B41E209088807095A3A\r\n", TextEncoding::Utf32Be, true),
+            {At(FoundA, 2)}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelma

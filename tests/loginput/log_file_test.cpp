@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,12 @@ class ReadLogFileTest : public LogFileTest, public testing::WithParamInterface<L
 
 const QByteArray Beacon = "qx7kvn kelma 00 B4 1E 20 90 88 80 70 9 5 A 3 A";
 
+/// `text` as a Windows editor saves "Unicode" text: with the encoding's byte-order mark.
+QByteArray WithMark(QStringConverter::Encoding encoding, const QByteArray& text) {
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder(QString::fromUtf8(text));
+}
+
 TEST_P(ReadLogFileTest, FindsEveryPayloadWhateverEndsItsLines) {
     FrameStore store;
     EXPECT_EQ(ReadLogFile(WriteFile(QStringLiteral("pass.txt"), GetParam().bytes), store),
@@ -123,11 +130,16 @@ TEST_P(ReadLogFileTest, FindsEveryPayloadWhateverEndsItsLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadLogFileTest,
-    testing::Values(LogCase{"crlf", Beacon + "\r\nvvv\r\n" + Beacon + "\r\n", 2},
-                    LogCase{"lone_cr", Beacon + "\r" + Beacon + "\r" + Beacon, 3},
-                    LogCase{"lone_lf", Beacon + "\n" + Beacon + "\n", 2},
-                    LogCase{"byte_order_mark", "\xEF\xBB\xBF" + Beacon + "\r\n", 1},
-                    LogCase{"empty", "", 0}, LogCase{"noise_only", "vvv de QX7KVN\r\n", 0}),
+    testing::Values(
+        LogCase{"crlf", Beacon + "\r\nvvv\r\n" + Beacon + "\r\n", 2},
+        LogCase{"lone_cr", Beacon + "\r" + Beacon + "\r" + Beacon, 3},
+        LogCase{"lone_lf", Beacon + "\n" + Beacon + "\n", 2},
+        LogCase{"byte_order_mark", "\xEF\xBB\xBF" + Beacon + "\r\n", 1}, LogCase{"empty", "", 0},
+        LogCase{"noise_only", "vvv de QX7KVN\r\n", 0},
+        LogCase{"utf16_le", WithMark(QStringConverter::Utf16LE, Beacon + "\r\n" + Beacon), 2},
+        LogCase{"utf16_be", WithMark(QStringConverter::Utf16BE, Beacon + "\r\n" + Beacon), 2},
+        LogCase{"utf32_le", WithMark(QStringConverter::Utf32LE, Beacon + "\n" + Beacon), 2},
+        LogCase{"utf32_be", WithMark(QStringConverter::Utf32BE, Beacon + "\r" + Beacon), 2}),
     [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LogFileTest, ReadingGivesTheFramesAPasteOfTheSameLinesGives) {

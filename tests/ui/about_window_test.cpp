@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,17 @@ TEST_F(AboutWindowTest, MainWindowKeepsDecodingBesideIt) {
     ScrollBar()->SetPosition(4);
     EXPECT_EQ(Counter(), QStringLiteral("#4 / 5"));
     EXPECT_EQ(InfoWindows().size(), 1);
+}
+
+TEST_F(AboutWindowTest, EscapeClosesIt) {
+    m_window.show();
+    ChooseInfo();
+    ASSERT_EQ(InfoWindows().size(), 1);
+    QWidget* info = InfoWindows().front();
+    QApplication::setActiveWindow(info);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(info));
+    QTest::keyClick(info, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return InfoWindows().size() == 0; }));
 }
 
 TEST_F(AboutWindowTest, ClosedWindowIsMadeAnewNextTime) {

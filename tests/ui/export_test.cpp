@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QGraphicsView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -117,6 +118,25 @@ TEST_F(ExportTest, FileDroppedOnThePasteBoxIsOpenedAsFileOpenWould) {
     EXPECT_EQ(PasteBox()->toPlainText(), QString()) << "the path was not inserted as text";
     EXPECT_EQ(Find<QLineEdit>("Text7")->text(), log);
     EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("dropped.info"))));
+}
+
+TEST_F(ExportTest, FileDroppedOnTheChartIsOpenedAsFileOpenWould) {
+    const QString log = WriteFile(QStringLiteral("on-chart.txt"), PassLines());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(log)});
+    // A drop on the middle of the chart reaches its plot first.
+    auto* plot = Find<ItemChartView>("MSChart1")->findChild<QGraphicsView*>();
+    ASSERT_NE(plot, nullptr);
+    QWidget* target = plot->viewport();
+    const QPoint spot = target->rect().center();
+    QDragEnterEvent enter(spot, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(spot, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 3"));
+    EXPECT_EQ(Find<QLineEdit>("Text7")->text(), log);
 }
 
 }  // namespace

@@ -49,12 +49,28 @@ TEST(ChartItem, OneFrameGivesOnePointLabelledOne) {
     EXPECT_EQ(ChartItem(store, 21).points, expected);
 }
 
+TEST(ChartItem, FlagsModesAndHoursAreWholeNumbersAndOnlyFlagsAndModesLackAMean) {
+    struct Case {
+        int item;
+        bool wholeNumbers;
+        bool hasMean;
+    };
+    for (const Case& expected :
+         {Case{1, false, true}, Case{8, false, true}, Case{11, true, false}, Case{9, true, false},
+          Case{21, true, true}, Case{22, true, false}}) {
+        const ItemChart chart = ChartItem(FrameStore{}, expected.item);
+        EXPECT_EQ(chart.wholeNumbers, expected.wholeNumbers) << "item " << expected.item;
+        EXPECT_EQ(chart.hasMean, expected.hasMean) << "item " << expected.item;
+    }
+}
+
 struct StatisticsCase {
     const char* name;
     QList<double> values;
     const char* unit;
     const char* locale;
     const char* text;
+    bool withMean = true;
     friend void PrintTo(const StatisticsCase& testCase, std::ostream* out) {
         *out << testCase.name;
     }
@@ -68,7 +84,7 @@ TEST_P(StatisticsTextTest, GivesMinimumMaximumAndMean) {
         points.append({QString::number(points.size() + 1), value});
     }
     EXPECT_EQ(StatisticsText(points, QString::fromUtf8(GetParam().unit),
-                             QLocale(QString::fromUtf8(GetParam().locale))),
+                             QLocale(QString::fromUtf8(GetParam().locale)), GetParam().withMean),
               QString::fromUtf8(GetParam().text));
 }
 
@@ -85,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatisticsCase{"one_frame", {-18.72}, "C", "C", "min -18.72   max -18.72   mean -18.72 C"},
         StatisticsCase{
             "german_decimal_comma", {1.5, 2.25}, "C", "de_DE", "min 1,50   max 2,25   mean 1,88 C"},
-        StatisticsCase{"no_points", {}, "mV", "C", ""}),
+        StatisticsCase{"no_points", {}, "mV", "C", ""},
+        StatisticsCase{"flag_without_mean", {1, 0, 0, 1}, "", "C", "min 0.00   max 1.00", false}),
     [](const testing::TestParamInfo<StatisticsCase>& info) {
         return std::string(info.param.name);
     });

@@ -54,6 +54,14 @@ TEST_F(MainWindowTest, ChartSumsUpTheChartedItemOverAllFrames) {
               QStringLiteral("min 1.00   max 4.00   mean 2.50"));
 }
 
+TEST_F(MainWindowTest, ChartOfAModeOrFlagHasNoMean) {
+    Paste(BeaconLines(4));
+    Option(22)->click();
+    EXPECT_EQ(Find<QLabel>("ChartStatistics")->text(), QStringLiteral("min 10.00   max 10.00"));
+    Option(11)->click();
+    EXPECT_FALSE(Find<QLabel>("ChartStatistics")->text().contains(QStringLiteral("mean")));
+}
+
 TEST_F(MainWindowTest, TypingCountsAPayloadOnlyAtExactlyTwentyOneCharacters) {
     PasteBox()->setFocus();
     const QString payload = QStringLiteral("kelma 00B41E209088807095A3A");

@@ -10,9 +10,17 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QStringEncoder>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
 
 namespace kelma::ui {
 namespace {
@@ -77,6 +85,31 @@ TEST_F(OpenLogTest, LogAndPasteOfTheSameLinesGiveTheSameFrames) {
     EXPECT_EQ(opened, pasted);
 }
 
+TEST_F(OpenLogTest, UnicodeLogOfAWindowsEditorGivesTheFramesOfItsUtf8Twin) {
+    // Windows editors save "Unicode" text as UTF-16 with a byte-order mark.
+    const QString lines = BeaconLines(5, QStringLiteral("\r\n"));
+    const auto allPoints = [this] {
+        QList<ChartPoint> points;
+        for (int item = 1; item <= ItemCount; ++item) {
+            Option(item)->click();
+            points += ChartPoints();
+        }
+        return points;
+    };
+    OpenThroughMenu(WriteFile(QStringLiteral("utf8.txt"), lines));
+    const QList<ChartPoint> fromUtf8 = allPoints();
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE,
+                                QStringConverter::Utf32LE, QStringConverter::Utf32BE}) {
+        QFile file(PathOf(QStringLiteral("unicode.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringEncoder(encoding, QStringConverter::Flag::WriteBom)(lines));
+        file.close();
+        OpenThroughMenu(file.fileName());
+        EXPECT_EQ(Counter(), QStringLiteral("#1 / 5")) << int(encoding);
+        EXPECT_EQ(allPoints(), fromUtf8) << int(encoding);
+    }
+}
+
 TEST_F(OpenLogTest, LinesEndingInALoneCrOrALoneLfAreLinesOfTheirOwn) {
     for (const QString& lineEnd : {QStringLiteral("\r"), QStringLiteral("\n")}) {
         OpenThroughMenu(WriteFile(QStringLiteral("ends.txt"), BeaconLines(7, lineEnd)));
@@ -132,6 +165,92 @@ TEST_F(OpenLogTest, LongLogSaysHowManyPayloadsItHeld) {
     OpenThroughMenu(WriteFile(QStringLiteral("long.txt"), BeaconLines(250)));
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 100"));
     EXPECT_TRUE(StatusLine().contains(QStringLiteral("First 100 of 250 frames kept")));
+}
+
+/// A log long enough that reading it takes a good while after its progress is shown.
+class LongReadTest : public OpenLogTest {
+  protected:
+    LongReadTest() { m_window.SetProgressDelay(std::chrono::milliseconds(0)); }
+
+    QString WriteLongLog(const QString& name) {
+        const QByteArray block = BeaconLines(1000, QStringLiteral("\r\n")).toUtf8() + "\r\n";
+        QFile file(PathOf(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 400; ++i) {
+            file.write(block);
+        }
+        return file.fileName();
+    }
+
+    /// Opens `path` through the menu and calls `whileShown` once, as soon as the progress
+    /// dialog is on screen; returns whether it ever was.
+    bool OpenWithProgress(const QString& path,
+                          const std::function<void(QProgressDialog*)>& whileShown) {
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = m_window.findChild<QProgressDialog*>(QStringLiteral("JobProgress"));
+            if (dialog != nullptr && dialog->isVisible()) {
+                poll.stop();
+                shown = true;
+                whileShown(dialog);
+            }
+        });
+        poll.start();
+        OpenThroughMenu(path);
+        return shown;
+    }
+};
+
+TEST_F(LongReadTest, CancelLeavesEverythingAsItWas) {
+    const QString first = WriteFile(QStringLiteral("first.txt"), BeaconLines(2));
+    OpenThroughMenu(first);
+    Paste(BeaconLines(4));
+    ScrollBar()->SetPosition(2);
+    const QString notice = StatusLine();
+    const QString longLog = WriteLongLog(QStringLiteral("long.txt"));
+
+    const bool shown = OpenWithProgress(longLog, [this](QProgressDialog* dialog) {
+        // The window takes no input while the log is read; the dialog does.
+        QTest::keyClicks(PasteBox(), QStringLiteral("typed"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(PasteBox()->toPlainText(), BeaconLines(4));
+    EXPECT_EQ(Counter(), QStringLiteral("#2 / 4"));
+    EXPECT_EQ(ShownHours(), 2);
+    EXPECT_EQ(FileName(), first);
+    EXPECT_EQ(StatusLine(), notice);
+    EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("long.info"))));
+    EXPECT_EQ(ProblemBox(), nullptr);
+    EXPECT_EQ(m_window.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(LongReadTest, FinishedReadGivesWhatAQuickOneGivesInTheSameOrder) {
+    Paste(BeaconLines(5));
+    ScrollBar()->SetPosition(5);
+    const QString longLog = WriteLongLog(QStringLiteral("long.txt"));
+    const QString info = PathOf(QStringLiteral("long.info"));
+    // The paste box empties, with a paste run of its own, after the info file is written
+    // and before the log's frames are shown, as the window always did.
+    QStringList effects;
+    QObject::connect(PasteBox(), &QPlainTextEdit::textChanged, [&] {
+        effects << QStringLiteral("box emptied, info %1, counter %2")
+                       .arg(QFile::exists(info) ? "written" : "missing", Counter());
+    });
+
+    EXPECT_TRUE(OpenWithProgress(longLog, [](QProgressDialog*) {}));
+    EXPECT_EQ(effects.join(QLatin1Char('|')).toStdString(),
+              "box emptied, info written, counter #1 / 0");
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 100"));
+    EXPECT_EQ(ShownHours(), 1);
+    EXPECT_EQ(PasteBox()->toPlainText(), QString());
+    EXPECT_EQ(FileName(), longLog);
+    EXPECT_EQ(Contents(info), InfoFileContents());
+    EXPECT_EQ(StatusLine(), QStringLiteral("First 100 of 400000 frames kept"));
+    EXPECT_EQ(m_window.findChild<QProgressDialog*>(QStringLiteral("JobProgress")), nullptr);
+    EXPECT_EQ(m_window.cursor().shape(), Qt::ArrowCursor);
 }
 
 }  // namespace

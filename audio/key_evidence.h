@@ -1,0 +1,24 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include <complex>
+#include <span>
+#include <vector>
+
+namespace kelma::audio {
+
+/// Per baseband sample: the power of the sum of `window` samples centred on it over the
+/// noise power of such a sum (`noiseOfSum[i]`), so 1 is noise alone.
+std::vector<float> WindowStrength(std::span<const std::complex<float>> baseband,
+                                  std::span<const float> noiseOfSum, int window);
+
+/// The log-likelihood ratio of key-down over key-up for each search step of `stepSamples`
+/// samples, from `strength` measured over one dot length (`unitSamples`). Within a dot the
+/// tone's phase holds, so the sum over a dot is detected as a whole (Rice against Rayleigh);
+/// dots are then added without phase. The tone's level is followed through fades from the
+/// strongest part of the signal nearby.
+std::vector<float> StepEvidence(std::span<const float> strength, int unitSamples, int stepSamples,
+                                int sampleRate);
+
+}  // namespace kelma::audio

@@ -1,0 +1,215 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "line_search.h"
+
+#include "morse_code.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kelma::audio {
+
+namespace {
+
+constexpr float Impossible = -std::numeric_limits<float>::infinity();
+constexpr int RingSize = 128;  // longer than any node may last
+constexpr int RingMask = RingSize - 1;
+
+}  // namespace
+
+std::vector<SteppedLine> LineSearch::Run(std::span<const float> evidence) {
+    return Lines(BestPath(evidence));
+}
+
+std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evidence) {
+    const std::vector<SearchNode>& nodes = m_grammar.nodes;
+    const std::vector<SearchJunction>& junctions = m_grammar.junctions;
+    const int steps = static_cast<int>(evidence.size());
+    const std::size_t nodeCount = nodes.size();
+    const std::size_t junctionCount = junctions.size();
+
+    m_cumulative.assign(static_cast<std::size_t>(steps) + 1, 0.0);
+    for (int step = 0; step < steps; ++step) {
+        m_cumulative[step + 1] = m_cumulative[step] + evidence[step];
+    }
+    // The ring holds the last RingSize end scores of every node, then of every junction.
+    m_ring.assign((nodeCount + junctionCount) * RingSize, Impossible);
+    m_lengthBack.assign((static_cast<std::size_t>(steps) + 1) * nodeCount, 0);
+    m_junctionBack.assign((static_cast<std::size_t>(steps) + 1) * junctionCount, 0);
+    auto ringAt = [&](std::size_t row, int step) -> float& {
+        return m_ring[row * RingSize + static_cast<std::size_t>(step & RingMask)];
+    };
+    ringAt(nodeCount + m_grammar.idleJunction, 0) = 0;
+
+    for (int step = 1; step <= steps; ++step) {
+        const double here = m_cumulative[step];
+        for (std::size_t index = 0; index < nodeCount; ++index) {
+            const SearchNode& node = nodes[index];
+            const std::size_t from = node.previous >= 0
+                                         ? static_cast<std::size_t>(node.previous)
+                                         : nodeCount + static_cast<std::size_t>(node.junction);
+            const float entry = node.previous >= 0 ? 0.0f : node.entryScore;
+            const float* fromRing = &m_ring[from * RingSize];
+            const int longest = std::min(node.maxSteps, step);
+            float best = Impossible;
+            int bestLength = 0;
+            for (int length = node.minSteps; length <= longest; ++length) {
+                const int start = step - length;
+                const float before = fromRing[start & RingMask];
+                if (before == Impossible) {
+                    continue;
+                }
+                const double gain = here - m_cumulative[start];
+                const float score = before + entry +
+                                    static_cast<float>(node.keyDown ? gain : -gain) +
+                                    node.lengthScore[length - node.minSteps];
+                if (score > best) {
+                    best = score;
+                    bestLength = length;
+                }
+            }
+            ringAt(index, step) = best;
+            m_lengthBack[static_cast<std::size_t>(step) * nodeCount + index] =
+                static_cast<std::uint8_t>(bestLength);
+        }
+        for (std::size_t index = 0; index < junctionCount; ++index) {
+            float best = Impossible;
+            std::uint16_t bestSource = 0;
+            const auto& sources = junctions[index].sources;
+            for (std::size_t source = 0; source < sources.size(); ++source) {
+                const float score = ringAt(sources[source].node, step) + sources[source].score;
+                if (score > best) {
+                    best = score;
+                    bestSource = static_cast<std::uint16_t>(source);
+                }
+            }
+            ringAt(nodeCount + index, step) = best;
+            m_junctionBack[static_cast<std::size_t>(step) * junctionCount + index] = bestSource;
+        }
+    }
+
+    // The recording may end in the middle of anything: start from the best end there is.
+    int node = m_grammar.idleNode;
+    for (std::size_t index = 0; index < nodeCount; ++index) {
+        if (ringAt(index, steps) > ringAt(node, steps)) {
+            node = static_cast<int>(index);
+        }
+    }
+    std::vector<Segment> path;
+    int step = steps;
+    while (step > 0) {
+        const int length = m_lengthBack[static_cast<std::size_t>(step) * nodeCount +
+                                        static_cast<std::size_t>(node)];
+        if (length == 0) {
+            break;  // nothing reaches here: cannot happen while idle is open
+        }
+        path.push_back({node, step - length, step});
+        step -= length;
+        const SearchNode& current = nodes[node];
+        if (current.previous >= 0) {
+            node = current.previous;
+        } else {
+            const auto& sources = junctions[current.junction].sources;
+            node = sources[m_junctionBack[static_cast<std::size_t>(step) * junctionCount +
+                                          current.junction]]
+                       .node;
+        }
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+double LineSearch::FitScore(std::string_view elements, int start, int end) const {
+    // The best way the character's elements and element gaps tile [start, end) exactly.
+    const int span = end - start;
+    const int parts = static_cast<int>(2 * elements.size() - 1);
+    std::vector<double> best(static_cast<std::size_t>(span) + 1,
+                             -std::numeric_limits<double>::infinity());
+    std::vector<double> next(best.size());
+    best[0] = 0;
+    for (int part = 0; part < parts; ++part) {
+        const bool keyDown = part % 2 == 0;
+        const SearchNode& rule = keyDown
+                                     ? (elements[part / 2] == '-' ? m_grammar.dash : m_grammar.dot)
+                                     : m_grammar.elementGap;
+        std::fill(next.begin(), next.end(), -std::numeric_limits<double>::infinity());
+        for (int done = 0; done < span; ++done) {
+            if (best[done] == -std::numeric_limits<double>::infinity()) {
+                continue;
+            }
+            for (int length = rule.minSteps; length <= rule.maxSteps && done + length <= span;
+                 ++length) {
+                const double gain =
+                    m_cumulative[start + done + length] - m_cumulative[start + done];
+                const double score = best[done] + (keyDown ? gain : -gain) +
+                                     rule.lengthScore[length - rule.minSteps];
+                next[done + length] = std::max(next[done + length], score);
+            }
+        }
+        best.swap(next);
+    }
+    return best[span];
+}
+
+double LineSearch::Confidence(const std::string& letters, char chosen, int start, int end) const {
+    double chosenScore = FitScore(MorseElements(chosen), start, end);
+    if (!std::isfinite(chosenScore)) {
+        return 0;
+    }
+    double total = 0;
+    for (const char letter : letters) {
+        const double score = FitScore(MorseElements(letter), start, end);
+        if (std::isfinite(score)) {
+            total += std::exp(std::min(score - chosenScore, 50.0));
+        }
+    }
+    return total > 0 ? 1 / total : 0;
+}
+
+std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) const {
+    std::vector<SteppedLine> lines;
+    SteppedLine current;
+    bool open = false;
+    int charStart = 0;
+    std::string alphabet;
+    for (const MorseSymbol& symbol : MorseAlphabet()) {
+        alphabet += symbol.letter;
+    }
+    for (const Segment& segment : path) {
+        const SearchNode& node = m_grammar.nodes[segment.node];
+        if (node.role == SegmentRole::Idle) {
+            if (open) {
+                lines.push_back(std::move(current));
+                current = {};
+                open = false;
+            }
+            continue;
+        }
+        if (!open) {
+            open = true;
+            current.startStep = segment.start;
+            current.beacon = node.beacon;
+        }
+        if (node.role == SegmentRole::Element && node.firstElement) {
+            charStart = segment.start;
+        }
+        if (node.role == SegmentRole::Element && node.lastElement) {
+            const std::string& letters = m_grammar.slotLetters[static_cast<std::size_t>(node.slot)];
+            const std::string& rivals = letters.size() > 1 ? letters : alphabet;
+            current.text += node.letter;
+            current.confidence.push_back(Confidence(rivals, node.letter, charStart, segment.end));
+            current.endStep = segment.end;
+        }
+        if (node.role == SegmentRole::WordGap) {
+            current.text += ' ';
+            current.confidence.push_back(1);
+        }
+    }
+    if (open) {
+        lines.push_back(std::move(current));
+    }
+    return lines;
+}
+
+}  // namespace kelma::audio

@@ -1,0 +1,54 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include "line_grammar.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelma::audio {
+
+/// One line the search read, in search steps.
+struct SteppedLine {
+    std::string text;                ///< words separated by one blank
+    std::vector<double> confidence;  ///< one per character of `text`; 1 for a blank
+    int startStep = 0;
+    int endStep = 0;
+    bool beacon = false;
+};
+
+/// The most likely reading of a stretch of key-down evidence under `grammar`: a Viterbi
+/// search over states that last a range of steps (a hidden semi-Markov model), so every
+/// dot, dash and gap is weighed whole and no on/off decision is taken before the line is.
+/// `evidence[k]` is the log-likelihood ratio of key-down over key-up for step k.
+/// Each character's confidence is its share of the likelihood among the characters its
+/// position allows, fitted to the same stretch.
+class LineSearch {
+  public:
+    explicit LineSearch(const LineGrammar& grammar) : m_grammar(grammar) {}
+
+    std::vector<SteppedLine> Run(std::span<const float> evidence);
+
+  private:
+    struct Segment {
+        int node;
+        int start;
+        int end;
+    };
+
+    std::vector<Segment> BestPath(std::span<const float> evidence);
+    std::vector<SteppedLine> Lines(const std::vector<Segment>& path) const;
+    double FitScore(std::string_view elements, int start, int end) const;
+    double Confidence(const std::string& letters, char chosen, int start, int end) const;
+
+    const LineGrammar& m_grammar;
+    std::vector<double> m_cumulative;
+    std::vector<std::uint8_t> m_lengthBack;
+    std::vector<std::uint16_t> m_junctionBack;
+    std::vector<float> m_ring;
+};
+
+}  // namespace kelma::audio

@@ -1,0 +1,264 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "recording_decoder.h"
+
+#include "baseband.h"
+#include "key_evidence.h"
+#include "line_search.h"
+#include "resampler.h"
+#include "speed_estimate.h"
+#include "tone_tracker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <deque>
+#include <map>
+
+namespace kelma::audio {
+
+namespace {
+
+constexpr int WorkingRate = 8000;
+/// The tone estimate runs this far ahead of the mixing, so a tone found a moment into a line
+/// is already known at the line's first character.
+constexpr double LookAheadSeconds = 1.5;
+/// The tracker's averages lag the signal by about this much.
+constexpr double TrackerLagSeconds = 0.5;
+/// Half a search window in dot lengths: more than the longest beacon line, hand-sent.
+constexpr double HalfWindowUnits = 900;
+/// The search steps a dot length is cut into.
+constexpr int StepsPerUnit = 4;
+/// Enough signal to measure the speed on before the first window.
+constexpr double SpeedSampleSeconds = 60;
+constexpr double SlowestWpm = 8;
+constexpr double FastestWpm = 40;
+constexpr double DefaultWpm = 20;
+/// The window for judging the speed: the dot of the fastest speed.
+constexpr double SpeedWindowSeconds = 0.03;
+
+double UnitSamplesOfWpm(double wpm) {
+    return 1.2 / wpm * BasebandMixer::OutputRate;
+}
+
+}  // namespace
+
+struct RecordingDecoder::Pipeline {
+    struct ToneEstimate {
+        std::int64_t sample;
+        double toneHz;
+        double noisePower;
+    };
+
+    Pipeline(int sampleRate, DecoderOptions decoderOptions, LineHandler handler)
+        : options(decoderOptions),
+          onLine(std::move(handler)),
+          tracker(WorkingRate, decoderOptions.toneHz),
+          mixer(WorkingRate),
+          delay(static_cast<std::size_t>(LookAheadSeconds * WorkingRate)) {
+        if (sampleRate != WorkingRate) {
+            resampler = std::make_unique<Resampler>(sampleRate, WorkingRate);
+        }
+        if (options.wpm) {
+            unitSamples = UnitSamplesOfWpm(std::clamp(*options.wpm, 1.0, 100.0));
+        }
+    }
+
+    void PutWorking(std::span<const float> samples);
+    void Mix(float sample);
+    void DecodeWindows(bool last);
+    void DecodeWindow(std::size_t length, bool last);
+    LineSearch& SearchFor(double stepsPerUnit);
+    double NoiseGain(int count);
+
+    DecoderOptions options;
+    LineHandler onLine;
+    std::unique_ptr<Resampler> resampler;
+    ToneTracker tracker;
+    BasebandMixer mixer;
+    std::vector<float> delay;
+    std::int64_t received = 0;
+    std::deque<ToneEstimate> estimates;
+    bool toneKnown = false;
+    std::int64_t mixed = 0;
+
+    std::vector<std::complex<float>> baseband;
+    std::vector<float> noise;  ///< white-noise power per working sample, beside each baseband one
+    std::int64_t bufferStart = 0;
+    std::int64_t committedEnd = 0;
+    std::optional<double> unitSamples;
+
+    std::map<double, std::pair<LineGrammar, std::unique_ptr<LineSearch>>> searches;
+    std::map<int, double> noiseGains;
+};
+
+void RecordingDecoder::Pipeline::PutWorking(std::span<const float> samples) {
+    for (const float sample : samples) {
+        const std::int64_t index = received++;
+        tracker.Put(std::span<const float>(&sample, 1),
+                    [&](double toneHz, double noisePower, bool acquired) {
+                        const std::int64_t represents =
+                            index - ToneTracker::FftSize / 2 -
+                            static_cast<std::int64_t>(TrackerLagSeconds * WorkingRate);
+                        if (acquired && !toneKnown) {
+                            // The tone holds still over a second or so: the look-ahead mixes with
+                            // it.
+                            for (ToneEstimate& estimate : estimates) {
+                                estimate.toneHz = toneHz;
+                            }
+                            toneKnown = true;
+                        }
+                        estimates.push_back({represents, toneHz, noisePower});
+                    });
+        const std::size_t slot = static_cast<std::size_t>(index) % delay.size();
+        if (index >= static_cast<std::int64_t>(delay.size())) {
+            Mix(delay[slot]);
+        }
+        delay[slot] = sample;
+    }
+}
+
+void RecordingDecoder::Pipeline::Mix(float sample) {
+    while (estimates.size() > 1 && estimates[1].sample <= mixed) {
+        estimates.pop_front();
+    }
+    const double toneHz = estimates.empty() ? 1000.0 : estimates.front().toneHz;
+    const double noisePower = estimates.empty() ? 0.0 : estimates.front().noisePower;
+    ++mixed;
+    std::complex<float> output;
+    if (mixer.Put(sample, toneHz, output)) {
+        baseband.push_back(output);
+        noise.push_back(static_cast<float>(noisePower));
+        DecodeWindows(false);
+    }
+}
+
+double RecordingDecoder::Pipeline::NoiseGain(int count) {
+    auto found = noiseGains.find(count);
+    if (found == noiseGains.end()) {
+        found = noiseGains.emplace(count, mixer.NoiseGainOfSum(count)).first;
+    }
+    return found->second;
+}
+
+LineSearch& RecordingDecoder::Pipeline::SearchFor(double stepsPerUnit) {
+    auto found = searches.find(stepsPerUnit);
+    if (found == searches.end()) {
+        // Few speeds occur in one recording; each keeps its grammar.
+        auto grammar = BuildLineGrammar(stepsPerUnit, GrammarCosts{});
+        found = searches.emplace(stepsPerUnit, std::make_pair(std::move(grammar), nullptr)).first;
+        found->second.second = std::make_unique<LineSearch>(found->second.first);
+    }
+    return *found->second.second;
+}
+
+void RecordingDecoder::Pipeline::DecodeWindows(bool last) {
+    const std::size_t held = baseband.size();
+    if (!unitSamples) {
+        const std::size_t sample =
+            static_cast<std::size_t>(SpeedSampleSeconds * BasebandMixer::OutputRate);
+        if (held < sample && !last) {
+            return;
+        }
+        const int window = static_cast<int>(SpeedWindowSeconds * BasebandMixer::OutputRate);
+        std::vector<float> noiseOfSum(held);
+        const double gain = NoiseGain(window);
+        for (std::size_t i = 0; i < held; ++i) {
+            noiseOfSum[i] = static_cast<float>(noise[i] * gain);
+        }
+        const auto strength = WindowStrength(baseband, noiseOfSum, window);
+        unitSamples = EstimateUnitSamples(strength).value_or(UnitSamplesOfWpm(DefaultWpm));
+        unitSamples = std::clamp(*unitSamples, UnitSamplesOfWpm(FastestWpm * 1.1),
+                                 UnitSamplesOfWpm(SlowestWpm * 0.9));
+    }
+    const std::size_t window = static_cast<std::size_t>(2 * HalfWindowUnits * *unitSamples);
+    if (!last) {
+        if (held >= window) {
+            DecodeWindow(window, false);
+        }
+        return;
+    }
+    while (baseband.size() > window) {
+        DecodeWindow(window, false);
+    }
+    DecodeWindow(baseband.size(), true);
+}
+
+void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
+    const double unit = *unitSamples;
+    const int window = std::max(1, static_cast<int>(std::lround(unit)));
+    const int step = std::max(1, static_cast<int>(std::lround(unit / StepsPerUnit)));
+    const double gain = NoiseGain(window);
+    std::vector<float> noiseOfSum(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        noiseOfSum[i] = static_cast<float>(noise[i] * gain);
+    }
+    const std::span<const std::complex<float>> held(baseband.data(), length);
+    const auto strength = WindowStrength(held, noiseOfSum, window);
+    const auto evidence = StepEvidence(strength, window, step, BasebandMixer::OutputRate);
+    const double stepsPerUnit = std::round(unit / step * 16) / 16;
+    LineSearch& search = SearchFor(stepsPerUnit);
+
+    const std::size_t advance = last ? length : length / 2;
+    const auto toSeconds = [&](std::int64_t basebandIndex) {
+        const std::int64_t working =
+            (basebandIndex + 1) * mixer.Decimation() - 1 - mixer.DelaySamples();
+        return std::max(0.0, static_cast<double>(working) / WorkingRate);
+    };
+    for (const SteppedLine& line : search.Run(evidence)) {
+        const std::int64_t start = bufferStart + static_cast<std::int64_t>(line.startStep) * step;
+        const std::int64_t end = bufferStart + static_cast<std::int64_t>(line.endStep) * step;
+        // A line that began before this window's own part was read by the window before.
+        if (start < committedEnd || start >= bufferStart + static_cast<std::int64_t>(advance)) {
+            continue;
+        }
+        committedEnd = end;
+        TranscribedLine transcribed;
+        transcribed.text = line.text;
+        transcribed.confidence = line.confidence;
+        transcribed.startSeconds = toSeconds(start);
+        transcribed.endSeconds = toSeconds(end);
+        transcribed.beacon = line.beacon;
+        onLine(transcribed);
+    }
+    baseband.erase(baseband.begin(), baseband.begin() + static_cast<std::ptrdiff_t>(advance));
+    noise.erase(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(advance));
+    bufferStart += static_cast<std::int64_t>(advance);
+    if (!options.wpm && !last) {
+        unitSamples.reset();  // measured again on what comes next
+    }
+}
+
+RecordingDecoder::RecordingDecoder(int sampleRate, DecoderOptions options, LineHandler onLine)
+    : m_pipeline(std::make_unique<Pipeline>(sampleRate, options, std::move(onLine))) {}
+
+RecordingDecoder::~RecordingDecoder() = default;
+
+void RecordingDecoder::Put(std::span<const float> samples) {
+    if (m_pipeline->resampler) {
+        m_pipeline->PutWorking(m_pipeline->resampler->Put(samples, false));
+    } else {
+        m_pipeline->PutWorking(samples);
+    }
+}
+
+void RecordingDecoder::Finish() {
+    Pipeline& pipeline = *m_pipeline;
+    if (pipeline.resampler) {
+        pipeline.PutWorking(pipeline.resampler->Put({}, true));
+    }
+    // Out of the look-ahead, in order, then through the filter's delay.
+    const std::size_t held =
+        std::min<std::size_t>(pipeline.delay.size(), static_cast<std::size_t>(pipeline.received));
+    for (std::int64_t index = pipeline.received - static_cast<std::int64_t>(held);
+         index < pipeline.received; ++index) {
+        pipeline.Mix(pipeline.delay[static_cast<std::size_t>(index) % pipeline.delay.size()]);
+    }
+    for (int index = 0; index < pipeline.mixer.DelaySamples() + pipeline.mixer.Decimation();
+         ++index) {
+        pipeline.Mix(0);
+    }
+    pipeline.DecodeWindows(true);
+}
+
+}  // namespace kelma::audio

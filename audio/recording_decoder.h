@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include "transcribed_line.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace kelma::audio {
+
+/// What the user knows about the signal: a pinned value is used instead of an estimate.
+struct DecoderOptions {
+    std::optional<double> toneHz;
+    std::optional<double> wpm;
+};
+
+/// Turns mono samples, fed in blocks of any size as they come (from a file or a sound card),
+/// into transcribed lines, in the order they were sent. Memory stays the same however long
+/// the recording: the audio is held only for the longest line twice over.
+class RecordingDecoder {
+  public:
+    using LineHandler = std::function<void(const TranscribedLine&)>;
+
+    RecordingDecoder(int sampleRate, DecoderOptions options, LineHandler onLine);
+    ~RecordingDecoder();
+    RecordingDecoder(const RecordingDecoder&) = delete;
+    RecordingDecoder& operator=(const RecordingDecoder&) = delete;
+
+    void Put(std::span<const float> samples);
+    /// Decodes what is still held; call once after the last samples.
+    void Finish();
+
+  private:
+    struct Pipeline;
+    std::unique_ptr<Pipeline> m_pipeline;
+};
+
+}  // namespace kelma::audio

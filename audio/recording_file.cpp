@@ -1,0 +1,102 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "recording_file.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sndfile.h>
+#include <string_view>
+#include <vector>
+
+namespace kelma::audio {
+
+namespace {
+
+constexpr sf_count_t BlockFrames = 16384;
+
+struct SoundFileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
+
+/// The first bytes of the containers libsndfile reads for us.
+bool BeginsLikeAudio(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::array<unsigned char, 12> head{};
+    const std::size_t count = std::fread(head.data(), 1, head.size(), file);
+    std::fclose(file);
+    const std::string_view text(reinterpret_cast<const char*>(head.data()), count);
+    const bool mpegSync = count >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;
+    return text.starts_with("RIFF") || text.starts_with("RF64") || text.starts_with("fLaC") ||
+           text.starts_with("OggS") || text.starts_with("ID3") || text.starts_with("FORM") ||
+           text.starts_with(".snd") || mpegSync;
+}
+
+}  // namespace
+
+FileKind ProbeFile(const std::string& path) {
+    SF_INFO info{};
+    if (SoundFile file{sf_open(path.c_str(), SFM_READ, &info)}) {
+        return FileKind::Recording;
+    }
+    return BeginsLikeAudio(path) ? FileKind::Recording : FileKind::Text;
+}
+
+RecordingResult DecodeRecordingFile(const std::string& path, const DecoderOptions& options,
+                                    const RecordingDecoder::LineHandler& onLine,
+                                    const std::function<void(double)>& onProgress) {
+    RecordingResult result;
+    SF_INFO info{};
+    SoundFile file{sf_open(path.c_str(), SFM_READ, &info)};
+    if (!file) {
+        result.error = sf_strerror(nullptr);
+        return result;
+    }
+    if (info.channels < 1 || info.samplerate < 1000 || info.samplerate > 768000) {
+        result.error = "unsupported channel count or sample rate";
+        return result;
+    }
+    RecordingDecoder decoder(info.samplerate, options, onLine);
+    const auto channels = static_cast<std::size_t>(info.channels);
+    std::vector<float> interleaved(static_cast<std::size_t>(BlockFrames) * channels);
+    std::vector<float> mono(static_cast<std::size_t>(BlockFrames));
+    sf_count_t done = 0;
+    while (true) {
+        const sf_count_t frames = sf_readf_float(file.get(), interleaved.data(), BlockFrames);
+        if (frames <= 0) {
+            break;
+        }
+        for (sf_count_t frame = 0; frame < frames; ++frame) {
+            float sum = 0;
+            for (std::size_t channel = 0; channel < channels; ++channel) {
+                sum += interleaved[static_cast<std::size_t>(frame) * channels + channel];
+            }
+            mono[static_cast<std::size_t>(frame)] = sum / static_cast<float>(channels);
+        }
+        decoder.Put(std::span<const float>(mono.data(), static_cast<std::size_t>(frames)));
+        done += frames;
+        if (onProgress && info.frames > 0) {
+            onProgress(static_cast<double>(done) / static_cast<double>(info.frames));
+        }
+    }
+    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
+        result.error = sf_strerror(file.get());
+        return result;
+    }
+    // A file cut short reads to its last whole block without an error: its length tells.
+    if (info.frames > 0 && done < info.frames &&
+        (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG) {
+        result.error = "the file ends before its last sample (truncated)";
+        return result;
+    }
+    decoder.Finish();
+    result.seconds = static_cast<double>(done) / info.samplerate;
+    return result;
+}
+
+}  // namespace kelma::audio

@@ -1,0 +1,16 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include <optional>
+#include <span>
+
+namespace kelma::audio {
+
+/// The dot length in samples of the keying in `strength` (per sample: signal-plus-noise power
+/// over noise power, in a short window), or nothing when too few clear marks show. Dots and
+/// dashes form two groups of key-down lengths that differ by two dot lengths, whatever the
+/// detector adds to each; hand-sent keying spreads the groups but keeps them apart.
+std::optional<double> EstimateUnitSamples(std::span<const float> strength);
+
+}  // namespace kelma::audio

@@ -1,0 +1,153 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "tone_tracker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kelma::audio {
+
+namespace {
+
+constexpr double LowestToneHz = 300;
+constexpr double HighestToneHz = 2500;
+/// The bin statistics forget with this time constant: long enough to see keying, short
+/// enough for a fade and a drift of 10 Hz/s.
+constexpr double MemorySeconds = 0.5;
+/// Drift of 10 Hz/s and 1-second corrections of the same size are followed at this rate.
+constexpr double FollowHzPerSecond = 30;
+/// Only this close to the followed tone does a peak pull it.
+constexpr double FollowSpanHz = 30;
+/// A tone is taken when its keying stands this far above the noise's variation...
+constexpr double AcquireRatio = 2.2;
+/// ...in the same bin for this long.
+constexpr double AcquireSeconds = 0.4;
+/// A followed tone that has gone this much weaker than one elsewhere, for this long, is left.
+constexpr double StrayRatio = 0.25;
+constexpr double StraySeconds = 4;
+constexpr double NoiseSpanHz = 250;
+
+}  // namespace
+
+ToneTracker::ToneTracker(int sampleRate, std::optional<double> pinnedHz)
+    : m_sampleRate(sampleRate),
+      m_pinnedHz(pinnedHz),
+      m_fft(kiss_fftr_alloc(FftSize, 0, nullptr, nullptr)),
+      m_window(FftSize),
+      m_tapered(FftSize),
+      m_taper(FftSize),
+      m_spectrum(FftSize / 2 + 1),
+      m_mean(FftSize / 2 + 1),
+      m_meanSquare(FftSize / 2 + 1),
+      m_score(FftSize / 2 + 1) {
+    for (int index = 0; index < FftSize; ++index) {
+        m_taper[index] =
+            static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * index / FftSize));
+        m_taperPower += static_cast<double>(m_taper[index]) * m_taper[index];
+    }
+    const double binHz = m_sampleRate / FftSize;
+    m_lowBin = std::max(2, static_cast<int>(LowestToneHz / binHz));
+    m_highBin = std::min(FftSize / 2 - 2, static_cast<int>(std::ceil(HighestToneHz / binHz)));
+    if (m_pinnedHz) {
+        m_toneHz = *m_pinnedHz;
+        m_acquired = true;
+    }
+}
+
+double ToneTracker::PeakNear(double hz, double spanHz, double& score) const {
+    const double binHz = m_sampleRate / FftSize;
+    const int low = std::max(m_lowBin, static_cast<int>(std::floor((hz - spanHz) / binHz)));
+    const int high = std::min(m_highBin, static_cast<int>(std::ceil((hz + spanHz) / binHz)));
+    int best = low;
+    for (int bin = low; bin <= high; ++bin) {
+        if (m_score[bin] > m_score[best]) {
+            best = bin;
+        }
+    }
+    score = m_score[best];
+    // A parabola through the peak and its neighbours places the tone between bins.
+    const double left = m_score[best - 1];
+    const double right = m_score[best + 1];
+    const double curvature = left - 2 * m_score[best] + right;
+    const double offset =
+        curvature < 0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
+    return (best + offset) * binHz;
+}
+
+double ToneTracker::LocalNoise(int centreBin) {
+    const double binHz = m_sampleRate / FftSize;
+    const int span = static_cast<int>(NoiseSpanHz / binHz);
+    std::vector<double>& values = m_scratch;
+    values.clear();
+    for (int bin = std::max(1, centreBin - span);
+         bin <= std::min(FftSize / 2 - 1, centreBin + span); ++bin) {
+        if (std::abs(bin - centreBin) > 2) {
+            values.push_back(m_mean[bin]);
+        }
+    }
+    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle / m_taperPower;
+}
+
+void ToneTracker::AnalyseFrame() {
+    for (int index = 0; index < FftSize; ++index) {
+        m_tapered[index] = m_window[index] * m_taper[index];
+    }
+    kiss_fftr(m_fft.get(), m_tapered.data(), m_spectrum.data());
+
+    ++m_frames;
+    const double framesPerSecond = m_sampleRate / Hop;
+    const double forget = std::max(1.0 / m_frames, 1.0 / (MemorySeconds * framesPerSecond));
+    for (int bin = 1; bin < FftSize / 2; ++bin) {
+        const double power = static_cast<double>(m_spectrum[bin].r) * m_spectrum[bin].r +
+                             static_cast<double>(m_spectrum[bin].i) * m_spectrum[bin].i;
+        m_mean[bin] += forget * (power - m_mean[bin]);
+        m_meanSquare[bin] += forget * (power * power - m_meanSquare[bin]);
+        m_score[bin] = std::sqrt(std::max(0.0, m_meanSquare[bin] - m_mean[bin] * m_mean[bin]));
+    }
+
+    // Noise alone varies by its own mean, so the middle score of the band is what a bin
+    // without a keyed tone shows.
+    m_scratch.assign(m_score.begin() + m_lowBin, m_score.begin() + m_highBin + 1);
+    auto middle = m_scratch.begin() + static_cast<std::ptrdiff_t>(m_scratch.size() / 2);
+    std::nth_element(m_scratch.begin(), middle, m_scratch.end());
+    const double floor = std::max(*middle, 1e-30);
+
+    const double binHz = m_sampleRate / FftSize;
+    double globalScore = 0;
+    const double globalHz = PeakNear((m_lowBin + m_highBin) * binHz / 2,
+                                     (m_highBin - m_lowBin) * binHz / 2, globalScore);
+    const int globalBin = static_cast<int>(std::lround(globalHz / binHz));
+
+    if (!m_acquired) {
+        const bool steady = m_candidateBin >= 0 && std::abs(globalBin - m_candidateBin) <= 1;
+        m_candidateFrames =
+            globalScore > AcquireRatio * floor ? (steady ? m_candidateFrames + 1 : 1) : 0;
+        m_candidateBin = globalBin;
+        if (m_candidateFrames >= AcquireSeconds * framesPerSecond) {
+            m_acquired = true;
+            m_toneHz = globalHz;
+        }
+    } else {
+        double localScore = 0;
+        const double localHz = PeakNear(m_toneHz, FollowSpanHz, localScore);
+        if (localScore > AcquireRatio * floor) {
+            const double step = FollowHzPerSecond / framesPerSecond;
+            m_toneHz += std::clamp(localHz - m_toneHz, -step, step);
+        }
+        const bool stray =
+            localScore < StrayRatio * globalScore && globalScore > AcquireRatio * floor;
+        m_strayFrames = stray ? m_strayFrames + 1 : 0;
+        if (!m_pinnedHz && m_strayFrames > StraySeconds * framesPerSecond) {
+            m_toneHz = globalHz;
+            m_strayFrames = 0;
+        }
+    }
+    const int toneBin =
+        std::clamp(static_cast<int>(std::lround(m_toneHz / binHz)), 1, FftSize / 2 - 1);
+    m_noisePower = LocalNoise(toneBin);
+}
+
+}  // namespace kelma::audio

@@ -1,0 +1,25 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace kelma::audio {
+
+/// One transmission read from a recording, as a log line.
+struct TranscribedLine {
+    std::string text;                ///< upper-case Morse characters, words split by one blank
+    std::vector<double> confidence;  ///< 0 to 1 for each character of `text` (1 for a blank)
+    double startSeconds = 0;         ///< from the start of the recording
+    double endSeconds = 0;
+    bool beacon = false;  ///< read as a beacon line (call sign, name and the 13 groups)
+
+    /// The confidence of the least sure character.
+    double LeastConfidence() const {
+        return confidence.empty() ? 0 : *std::min_element(confidence.begin(), confidence.end());
+    }
+};
+
+}  // namespace kelma::audio
