@@ -17,6 +17,9 @@ constexpr double StrongShare = 0.35;
 /// The level is measured once per this much signal and held in between.
 constexpr double LevelBlockSeconds = 0.1;
 constexpr float WeakestLevel = 0.05f;
+/// The level never drops below this share of the strongest within this time either side.
+constexpr float HeldLevelShare = 0.12f;
+constexpr double HeldLevelSeconds = 3;
 
 /// log I0(x), the modified Bessel function, to a few thousandths.
 float LogBesselI0(float x) {
@@ -65,11 +68,13 @@ std::vector<float> WindowStrength(std::span<const std::complex<float>> baseband,
     return strength;
 }
 
-std::vector<float> StepEvidence(std::span<const float> strength, int unitSamples, int stepSamples,
-                                int sampleRate) {
+std::size_t LevelBlock(int sampleRate) {
+    return std::max<std::size_t>(1, static_cast<std::size_t>(LevelBlockSeconds * sampleRate));
+}
+
+std::vector<float> KeyDownLevel(std::span<const float> strength, int sampleRate) {
     const std::size_t count = strength.size();
-    const std::size_t block =
-        std::max<std::size_t>(1, static_cast<std::size_t>(LevelBlockSeconds * sampleRate));
+    const std::size_t block = LevelBlock(sampleRate);
     const std::size_t span = static_cast<std::size_t>(LevelSpanSeconds * sampleRate);
     std::vector<float> level((count + block - 1) / block);
     std::vector<float> scratch;
@@ -89,7 +94,25 @@ std::vector<float> StepEvidence(std::span<const float> strength, int unitSamples
         }
         level[index] = std::max(WeakestLevel, static_cast<float>(sum / strong - 1));
     }
+    // Between lines the level nearby is the noise's own; it would make a mark there cost
+    // nothing, and let a line end in marks read from silence. The tone heard a moment ago
+    // still stands for what a mark would be.
+    const std::size_t reach = static_cast<std::size_t>(HeldLevelSeconds / LevelBlockSeconds);
+    std::vector<float> held(level.size());
+    for (std::size_t index = 0; index < level.size(); ++index) {
+        const std::size_t low = index > reach ? index - reach : 0;
+        const std::size_t high = std::min(level.size(), index + reach + 1);
+        const float peak = *std::max_element(level.begin() + static_cast<std::ptrdiff_t>(low),
+                                             level.begin() + static_cast<std::ptrdiff_t>(high));
+        held[index] = std::max(level[index], HeldLevelShare * peak);
+    }
+    return held;
+}
 
+std::vector<float> StepEvidence(std::span<const float> strength, std::span<const float> level,
+                                int unitSamples, int stepSamples, int sampleRate) {
+    const std::size_t count = strength.size();
+    const std::size_t block = LevelBlock(sampleRate);
     // Each sample's window overlaps `unitSamples` others: its share of one dot's evidence.
     const float share = 1.0f / static_cast<float>(unitSamples);
     const std::size_t steps = count / static_cast<std::size_t>(stepSamples);

@@ -13,12 +13,17 @@ namespace kelma::audio {
 std::vector<float> WindowStrength(std::span<const std::complex<float>> baseband,
                                   std::span<const float> noiseOfSum, int window);
 
+/// The tone's key-down level over noise (signal power over noise power of a window sum), for
+/// every `LevelBlock(sampleRate)` samples of `strength`, followed through fades from the
+/// strongest part of the signal nearby.
+std::vector<float> KeyDownLevel(std::span<const float> strength, int sampleRate);
+std::size_t LevelBlock(int sampleRate);
+
 /// The log-likelihood ratio of key-down over key-up for each search step of `stepSamples`
 /// samples, from `strength` measured over one dot length (`unitSamples`). Within a dot the
 /// tone's phase holds, so the sum over a dot is detected as a whole (Rice against Rayleigh);
-/// dots are then added without phase. The tone's level is followed through fades from the
-/// strongest part of the signal nearby.
-std::vector<float> StepEvidence(std::span<const float> strength, int unitSamples, int stepSamples,
-                                int sampleRate);
+/// dots are then added without phase. `level` comes from `KeyDownLevel`.
+std::vector<float> StepEvidence(std::span<const float> strength, std::span<const float> level,
+                                int unitSamples, int stepSamples, int sampleRate);
 
 }  // namespace kelma::audio

@@ -143,7 +143,7 @@ LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs) {
     // Beacon line: one junction per position, fed by the gaps after the position before.
     grammar.slotLetters = BeaconSlots();
     std::vector<int> feeding = {grammar.idleNode};
-    float feedScore = -costs.beaconEntry;
+    float feedScore = 0;
     const std::size_t slotCount = grammar.slotLetters.size();
     for (std::size_t slot = 0; slot < slotCount; ++slot) {
         const int junction = AddJunction(grammar);
@@ -158,7 +158,10 @@ LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs) {
             const int last = AddCharacter(grammar, letter, static_cast<int>(slot), junction, choice,
                                           true, stepsPerUnit);
             if (slot + 1 == slotCount) {
-                grammar.junctions[grammar.idleJunction].sources.push_back({last, 0});
+                // Charged at the end, not the start, so that the search's beam keeps a line
+                // that has only begun.
+                grammar.junctions[grammar.idleJunction].sources.push_back(
+                    {last, -costs.beaconLine});
             } else {
                 const SegmentRole gap =
                     BeaconWordEnd(slot) ? SegmentRole::WordGap : SegmentRole::CharGap;
@@ -175,12 +178,12 @@ LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs) {
     }
     grammar.slotLetters.push_back(alphabet);
     const int freeJunction = AddJunction(grammar);
-    grammar.junctions[freeJunction].sources.push_back({grammar.idleNode, -costs.freeEntry});
+    grammar.junctions[freeJunction].sources.push_back({grammar.idleNode, 0});
     const float freeChoice = -std::log(static_cast<float>(alphabet.size())) - costs.freeCharacter;
     for (const char letter : alphabet) {
         const int last =
             AddCharacter(grammar, letter, freeSlot, freeJunction, freeChoice, false, stepsPerUnit);
-        grammar.junctions[grammar.idleJunction].sources.push_back({last, 0});
+        grammar.junctions[grammar.idleJunction].sources.push_back({last, -costs.freeLine});
         for (const SegmentRole role : {SegmentRole::CharGap, SegmentRole::WordGap}) {
             const int gap = AddGap(grammar, role, last, stepsPerUnit);
             grammar.junctions[freeJunction].sources.push_back({gap, 0});

@@ -56,8 +56,8 @@ struct LineGrammar {
 };
 
 struct GrammarCosts {
-    float beaconEntry = 12;   ///< the cost of starting a beacon line, against silence
-    float freeEntry = 10;     ///< the cost of starting free text
+    float beaconLine = 40;    ///< the cost of a beacon line, against silence
+    float freeLine = 14;      ///< the cost of a line of free text
     float freeCharacter = 2;  ///< each free character, on top of its share of the alphabet
 };
 

@@ -15,6 +15,8 @@ namespace {
 constexpr float Impossible = -std::numeric_limits<float>::infinity();
 constexpr int RingSize = 128;  // longer than any node may last
 constexpr int RingMask = RingSize - 1;
+/// How far behind the best path, in nats, a path may fall before it is given up.
+constexpr float Beam = 60;
 
 }  // namespace
 
@@ -41,14 +43,23 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
         return m_ring[row * RingSize + static_cast<std::size_t>(step & RingMask)];
     };
     ringAt(nodeCount + m_grammar.idleJunction, 0) = 0;
+    // The last step at which each row held a score within the beam: a node whose
+    // predecessor has been out of it for longer than the node can last is skipped whole.
+    m_lastAlive.assign(nodeCount + junctionCount, -RingSize);
+    m_lastAlive[nodeCount + m_grammar.idleJunction] = 0;
 
     for (int step = 1; step <= steps; ++step) {
         const double here = m_cumulative[step];
+        float stepBest = Impossible;
         for (std::size_t index = 0; index < nodeCount; ++index) {
             const SearchNode& node = nodes[index];
             const std::size_t from = node.previous >= 0
                                          ? static_cast<std::size_t>(node.previous)
                                          : nodeCount + static_cast<std::size_t>(node.junction);
+            if (step - m_lastAlive[from] > node.maxSteps) {
+                ringAt(index, step) = Impossible;
+                continue;
+            }
             const float entry = node.previous >= 0 ? 0.0f : node.entryScore;
             const float* fromRing = &m_ring[from * RingSize];
             const int longest = std::min(node.maxSteps, step);
@@ -72,6 +83,17 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
             ringAt(index, step) = best;
             m_lengthBack[static_cast<std::size_t>(step) * nodeCount + index] =
                 static_cast<std::uint8_t>(bestLength);
+            stepBest = std::max(stepBest, best);
+        }
+        // Paths far behind the best cannot catch up within a line: drop them.
+        const float beamFloor = stepBest - Beam;
+        for (std::size_t index = 0; index < nodeCount; ++index) {
+            float& score = ringAt(index, step);
+            if (score < beamFloor) {
+                score = Impossible;
+            } else {
+                m_lastAlive[index] = step;
+            }
         }
         for (std::size_t index = 0; index < junctionCount; ++index) {
             float best = Impossible;
@@ -85,6 +107,9 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
                 }
             }
             ringAt(nodeCount + index, step) = best;
+            if (best > Impossible) {
+                m_lastAlive[nodeCount + index] = step;
+            }
             m_junctionBack[static_cast<std::size_t>(step) * junctionCount + index] = bestSource;
         }
     }
@@ -179,17 +204,16 @@ std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) con
     for (const Segment& segment : path) {
         const SearchNode& node = m_grammar.nodes[segment.node];
         if (node.role == SegmentRole::Idle) {
-            if (open) {
+            if (open && !current.text.empty()) {
                 lines.push_back(std::move(current));
-                current = {};
-                open = false;
             }
+            current = {};
+            open = false;
             continue;
         }
         if (!open) {
             open = true;
             current.startStep = segment.start;
-            current.beacon = node.beacon;
         }
         if (node.role == SegmentRole::Element && node.firstElement) {
             charStart = segment.start;
@@ -200,13 +224,16 @@ std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) con
             current.text += node.letter;
             current.confidence.push_back(Confidence(rivals, node.letter, charStart, segment.end));
             current.endStep = segment.end;
+            // Only a beacon line read to its last group is one; the recording may end sooner.
+            current.beacon =
+                node.beacon && node.slot + 2 == static_cast<int>(m_grammar.slotLetters.size());
         }
         if (node.role == SegmentRole::WordGap) {
             current.text += ' ';
             current.confidence.push_back(1);
         }
     }
-    if (open) {
+    if (open && !current.text.empty()) {
         lines.push_back(std::move(current));
     }
     return lines;

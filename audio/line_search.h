@@ -49,6 +49,7 @@ class LineSearch {
     std::vector<std::uint8_t> m_lengthBack;
     std::vector<std::uint16_t> m_junctionBack;
     std::vector<float> m_ring;
+    std::vector<int> m_lastAlive;
 };
 
 }  // namespace kelma::audio

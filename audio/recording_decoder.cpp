@@ -6,6 +6,7 @@
 #include "key_evidence.h"
 #include "line_search.h"
 #include "resampler.h"
+#include "residual_tone.h"
 #include "speed_estimate.h"
 #include "tone_tracker.h"
 
@@ -37,6 +38,18 @@ constexpr double DefaultWpm = 20;
 /// The window for judging the speed: the dot of the fastest speed.
 constexpr double SpeedWindowSeconds = 0.03;
 
+/// A window is searched only when this share of it is clearly keyed down: even a line at
+/// -16 dB keys that much, noise alone gets there far less than once in ten hours.
+constexpr double LeastKeyedShare = 0.03;
+constexpr float ClearlyKeyed = 6;
+
+double KeyedShare(std::span<const float> strength) {
+    const auto keyed = std::count_if(strength.begin(), strength.end(),
+                                     [](float value) { return value > ClearlyKeyed; });
+    return strength.empty() ? 0.0
+                            : static_cast<double>(keyed) / static_cast<double>(strength.size());
+}
+
 double UnitSamplesOfWpm(double wpm) {
     return 1.2 / wpm * BasebandMixer::OutputRate;
 }
@@ -67,6 +80,8 @@ struct RecordingDecoder::Pipeline {
     void PutWorking(std::span<const float> samples);
     void Mix(float sample);
     void DecodeWindows(bool last);
+    void MeasureSpeed();
+    void DropDecoded(std::size_t advance, bool last);
     void DecodeWindow(std::size_t length, bool last);
     LineSearch& SearchFor(double stepsPerUnit);
     double NoiseGain(int count);
@@ -87,6 +102,7 @@ struct RecordingDecoder::Pipeline {
     std::int64_t bufferStart = 0;
     std::int64_t committedEnd = 0;
     std::optional<double> unitSamples;
+    std::optional<double> heardUnit;
 
     std::map<double, std::pair<LineGrammar, std::unique_ptr<LineSearch>>> searches;
     std::map<int, double> noiseGains;
@@ -152,6 +168,25 @@ LineSearch& RecordingDecoder::Pipeline::SearchFor(double stepsPerUnit) {
     return *found->second.second;
 }
 
+void RecordingDecoder::Pipeline::MeasureSpeed() {
+    const std::size_t held = baseband.size();
+    const int window = static_cast<int>(SpeedWindowSeconds * BasebandMixer::OutputRate);
+    std::vector<float> noiseOfSum(held);
+    const double gain = NoiseGain(window);
+    for (std::size_t i = 0; i < held; ++i) {
+        noiseOfSum[i] = static_cast<float>(noise[i] * gain);
+    }
+    const auto strength = WindowStrength(baseband, noiseOfSum, window);
+    // Where too little keying shows, the speed heard last still holds.
+    const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
+    const std::optional<double> measured =
+        EstimateUnitSamples(strength, level, LevelBlock(BasebandMixer::OutputRate));
+    const double unit = measured.value_or(heardUnit.value_or(UnitSamplesOfWpm(DefaultWpm)));
+    unitSamples =
+        std::clamp(unit, UnitSamplesOfWpm(FastestWpm * 1.1), UnitSamplesOfWpm(SlowestWpm * 0.9));
+    heardUnit = unitSamples;
+}
+
 void RecordingDecoder::Pipeline::DecodeWindows(bool last) {
     const std::size_t held = baseband.size();
     if (!unitSamples) {
@@ -160,16 +195,7 @@ void RecordingDecoder::Pipeline::DecodeWindows(bool last) {
         if (held < sample && !last) {
             return;
         }
-        const int window = static_cast<int>(SpeedWindowSeconds * BasebandMixer::OutputRate);
-        std::vector<float> noiseOfSum(held);
-        const double gain = NoiseGain(window);
-        for (std::size_t i = 0; i < held; ++i) {
-            noiseOfSum[i] = static_cast<float>(noise[i] * gain);
-        }
-        const auto strength = WindowStrength(baseband, noiseOfSum, window);
-        unitSamples = EstimateUnitSamples(strength).value_or(UnitSamplesOfWpm(DefaultWpm));
-        unitSamples = std::clamp(*unitSamples, UnitSamplesOfWpm(FastestWpm * 1.1),
-                                 UnitSamplesOfWpm(SlowestWpm * 0.9));
+        MeasureSpeed();
     }
     const std::size_t window = static_cast<std::size_t>(2 * HalfWindowUnits * *unitSamples);
     if (!last) {
@@ -193,13 +219,20 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
     for (std::size_t i = 0; i < length; ++i) {
         noiseOfSum[i] = static_cast<float>(noise[i] * gain);
     }
-    const std::span<const std::complex<float>> held(baseband.data(), length);
-    const auto strength = WindowStrength(held, noiseOfSum, window);
-    const auto evidence = StepEvidence(strength, window, step, BasebandMixer::OutputRate);
+    const auto corrected = CorrectResidualTone(
+        std::span<const std::complex<float>>(baseband.data(), length), BasebandMixer::OutputRate);
+    const auto strength = WindowStrength(corrected, noiseOfSum, window);
+    const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
+    const auto evidence = StepEvidence(strength, level, window, step, BasebandMixer::OutputRate);
+    const std::size_t advance = last ? length : length / 2;
+    if (KeyedShare(strength) < LeastKeyedShare) {
+        // Noise alone: nothing to search, and nothing that could be taken for a line.
+        DropDecoded(advance, last);
+        return;
+    }
     const double stepsPerUnit = std::round(unit / step * 16) / 16;
     LineSearch& search = SearchFor(stepsPerUnit);
 
-    const std::size_t advance = last ? length : length / 2;
     const auto toSeconds = [&](std::int64_t basebandIndex) {
         const std::int64_t working =
             (basebandIndex + 1) * mixer.Decimation() - 1 - mixer.DelaySamples();
@@ -221,11 +254,15 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
         transcribed.beacon = line.beacon;
         onLine(transcribed);
     }
+    DropDecoded(advance, last);
+}
+
+void RecordingDecoder::Pipeline::DropDecoded(std::size_t advance, bool last) {
     baseband.erase(baseband.begin(), baseband.begin() + static_cast<std::ptrdiff_t>(advance));
     noise.erase(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(advance));
     bufferStart += static_cast<std::int64_t>(advance);
     if (!options.wpm && !last) {
-        unitSamples.reset();  // measured again on what comes next
+        MeasureSpeed();  // on what the next window starts with
     }
 }
 

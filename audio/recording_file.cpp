@@ -37,6 +37,24 @@ bool BeginsLikeAudio(const std::string& path) {
            text.starts_with(".snd") || mpegSync;
 }
 
+/// libsndfile reads a WAV or AIFF file cut short up to where it ends and says so only in its
+/// log, as the data chunk's length in the header followed by "(should be N)".
+std::string TruncationNote(SNDFILE* file) {
+    std::array<char, 8192> log{};
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    std::string_view text(log.data());
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        if ((line.starts_with("data") || line.starts_with("SSND")) &&
+            line.find("should be") != std::string_view::npos) {
+            return std::string(line);
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
 }  // namespace
 
 FileKind ProbeFile(const std::string& path) {
@@ -59,6 +77,10 @@ RecordingResult DecodeRecordingFile(const std::string& path, const DecoderOption
     }
     if (info.channels < 1 || info.samplerate < 1000 || info.samplerate > 768000) {
         result.error = "unsupported channel count or sample rate";
+        return result;
+    }
+    if (const std::string cut = TruncationNote(file.get()); !cut.empty()) {
+        result.error = "truncated data (" + cut + ")";
         return result;
     }
     RecordingDecoder decoder(info.samplerate, options, onLine);
@@ -91,7 +113,7 @@ RecordingResult DecodeRecordingFile(const std::string& path, const DecoderOption
     // A file cut short reads to its last whole block without an error: its length tells.
     if (info.frames > 0 && done < info.frames &&
         (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG) {
-        result.error = "the file ends before its last sample (truncated)";
+        result.error = "truncated data (ends before its last sample)";
         return result;
     }
     decoder.Finish();

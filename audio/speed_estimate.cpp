@@ -12,6 +12,8 @@ namespace {
 
 constexpr float OnAbove = 6;
 constexpr float OffBelow = 2.5;
+constexpr float OnShare = 0.5f;
+constexpr float OffShare = 0.25f;
 constexpr int ShortestRun = 3;
 constexpr std::size_t FewestMarks = 8;
 
@@ -23,15 +25,17 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-std::optional<double> EstimateUnitSamples(std::span<const float> strength) {
+std::optional<double> EstimateUnitSamples(std::span<const float> strength,
+                                          std::span<const float> level, std::size_t levelBlock) {
     std::vector<double> marks;
     bool on = false;
     int runStart = 0;
     for (int index = 0; index < static_cast<int>(strength.size()); ++index) {
-        if (!on && strength[index] > OnAbove) {
+        const float keyDown = level[static_cast<std::size_t>(index) / levelBlock];
+        if (!on && strength[index] > std::max(OnAbove, OnShare * keyDown)) {
             on = true;
             runStart = index;
-        } else if (on && strength[index] < OffBelow) {
+        } else if (on && strength[index] < std::max(OffBelow, OffShare * keyDown)) {
             on = false;
             if (index - runStart >= ShortestRun) {
                 marks.push_back(index - runStart);

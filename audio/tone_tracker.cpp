@@ -19,14 +19,25 @@ constexpr double MemorySeconds = 0.5;
 constexpr double FollowHzPerSecond = 30;
 /// Only this close to the followed tone does a peak pull it.
 constexpr double FollowSpanHz = 30;
+/// The drift the search around a tone not heard for a while allows for, up to a widest span.
+constexpr double DriftHzPerSecond = 12;
+constexpr double WidestFollowSpanHz = 150;
+constexpr double LostSeconds = 0.5;
 /// A tone is taken when its keying stands this far above the noise's variation...
 constexpr double AcquireRatio = 2.2;
+/// Near the tone followed, where noise has few bins to win in, a weaker peak still leads.
+constexpr double FollowRatio = 1.4;
 /// ...in the same bin for this long.
 constexpr double AcquireSeconds = 0.4;
 /// A followed tone that has gone this much weaker than one elsewhere, for this long, is left.
 constexpr double StrayRatio = 0.25;
-constexpr double StraySeconds = 4;
+constexpr double StraySeconds = 2;
 constexpr double NoiseSpanHz = 250;
+constexpr double LeastKeyedShare = 0.35;
+/// How fast the drift learnt from the followed tone adapts, per frame.
+constexpr double DriftLearning = 0.01;
+/// How fast a carried drift dies away while no tone is heard, per frame (about 3 s).
+constexpr double DriftFading = 0.995;
 
 }  // namespace
 
@@ -105,15 +116,22 @@ void ToneTracker::AnalyseFrame() {
                              static_cast<double>(m_spectrum[bin].i) * m_spectrum[bin].i;
         m_mean[bin] += forget * (power - m_mean[bin]);
         m_meanSquare[bin] += forget * (power * power - m_meanSquare[bin]);
-        m_score[bin] = std::sqrt(std::max(0.0, m_meanSquare[bin] - m_mean[bin] * m_mean[bin]));
     }
-
-    // Noise alone varies by its own mean, so the middle score of the band is what a bin
-    // without a keyed tone shows.
-    m_scratch.assign(m_score.begin() + m_lowBin, m_score.begin() + m_highBin + 1);
+    m_scratch.assign(m_mean.begin() + m_lowBin, m_mean.begin() + m_highBin + 1);
     auto middle = m_scratch.begin() + static_cast<std::ptrdiff_t>(m_scratch.size() / 2);
     std::nth_element(m_scratch.begin(), middle, m_scratch.end());
-    const double floor = std::max(*middle, 1e-30);
+    const double noise = std::max(*middle, 1e-30);
+    // A steady carrier of power c in noise of power n varies by 2cn + n^2 from frame to
+    // frame; only what varies beyond that is keying.
+    for (int bin = 1; bin < FftSize / 2; ++bin) {
+        const double variance = m_meanSquare[bin] - m_mean[bin] * m_mean[bin];
+        const double steady = 2 * m_mean[bin] * noise - noise * noise;
+        const double keyed = std::sqrt(std::max(0.0, variance - steady));
+        // A strong carrier's estimate of variation wanders by a lot in absolute terms but
+        // little against its own power; keying varies by about its whole power.
+        m_score[bin] = keyed > LeastKeyedShare * m_mean[bin] ? keyed : 0.0;
+    }
+    const double floor = noise;
 
     const double binHz = m_sampleRate / FftSize;
     double globalScore = 0;
@@ -132,16 +150,40 @@ void ToneTracker::AnalyseFrame() {
         }
     } else {
         double localScore = 0;
-        const double localHz = PeakNear(m_toneHz, FollowSpanHz, localScore);
-        if (localScore > AcquireRatio * floor) {
-            const double step = FollowHzPerSecond / framesPerSecond;
-            m_toneHz += std::clamp(localHz - m_toneHz, -step, step);
+        // The longer the tone has not been heard, the farther it may have drifted.
+        const double unheard = m_unheardFrames / framesPerSecond;
+        const double span = std::min(WidestFollowSpanHz, FollowSpanHz + DriftHzPerSecond * unheard);
+        const double localHz = PeakNear(m_toneHz, span, localScore);
+        const double step = FollowHzPerSecond / framesPerSecond;
+        // Close by, a weak peak leads; once the tone has been lost a while, only a clear one
+        // does, and it is taken at once.
+        const bool lost = unheard > LostSeconds;
+        const bool heard = localScore > (lost ? AcquireRatio : FollowRatio) * floor;
+        m_unheardFrames = heard ? 0 : m_unheardFrames + 1;
+        if (heard && lost) {
+            m_toneHz = localHz;
+            m_driftPerFrame = 0;
+        } else if (heard) {
+            const double move = std::clamp(localHz - m_toneHz, -step, step);
+            m_toneHz += move;
+            // Only a clear tone teaches the drift: noise would teach a random one.
+            if (localScore > AcquireRatio * floor) {
+                m_driftPerFrame += DriftLearning * (move - m_driftPerFrame);
+            }
+        } else {
+            // Through a fade or a gap between lines the tone goes on drifting as it did, for
+            // a while: a drift carried on unchecked would take the tone anywhere.
+            m_toneHz += std::clamp(m_driftPerFrame, -step, step);
+            m_driftPerFrame *= DriftFading;
         }
+        // Counted up while the tone followed is much weaker than the best one, down while it
+        // is not, so a fade of the best one does not reset the count.
         const bool stray =
             localScore < StrayRatio * globalScore && globalScore > AcquireRatio * floor;
-        m_strayFrames = stray ? m_strayFrames + 1 : 0;
+        m_strayFrames = std::max(0, m_strayFrames + (stray ? 1 : -1));
         if (!m_pinnedHz && m_strayFrames > StraySeconds * framesPerSecond) {
             m_toneHz = globalHz;
+            m_driftPerFrame = 0;
             m_strayFrames = 0;
         }
     }

@@ -68,11 +68,13 @@ class ToneTracker {
     int m_highBin = 0;
     int m_frames = 0;
     double m_toneHz = 0;
+    double m_driftPerFrame = 0;
     double m_noisePower = 0;
     bool m_acquired = false;
     int m_candidateBin = -1;
     int m_candidateFrames = 0;
     int m_strayFrames = 0;
+    int m_unheardFrames = 0;
 };
 
 }  // namespace kelma::audio

@@ -4,10 +4,13 @@
 #include "decoder/text_decoding.h"
 #include "log_generator.h"
 #include "loginput/beacon_log_reader.h"
+#include "loginput/fast_log_reader.h"
 #include "loginput/utf8_decoder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -33,6 +36,31 @@ void ReadLog(benchmark::State& state) {
     state.counters["payloads"] = static_cast<double>(payloads / state.iterations());
 }
 BENCHMARK(ReadLog)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The same with the fast line path in front of the general one.
+void FastReadLog(benchmark::State& state) {
+    const std::string log = kelma::bench::GenerateLog(state.range(0), 1);
+    std::int64_t payloads = 0;
+    unsigned checksum = 0;
+    kelma::FastLogReader reader([&](std::span<const kelma::FoundPayload> batch) {
+        for (const kelma::FoundPayload& found : batch) {
+            checksum += found.hex.analogFields[0];
+        }
+        payloads += static_cast<std::int64_t>(batch.size());
+    });
+    for (auto _ : state) {
+        for (std::size_t start = 0; start < log.size(); start += kelma::FastLogReader::BlockSize) {
+            const std::size_t count = std::min(kelma::FastLogReader::BlockSize, log.size() - start);
+            std::memcpy(reader.FreeSpace(), log.data() + start, count);
+            reader.Commit(count);
+        }
+        reader.Finish();
+        benchmark::DoNotOptimize(checksum);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.size()));
+    state.counters["payloads"] = static_cast<double>(payloads / state.iterations());
+}
+BENCHMARK(FastReadLog)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // What every keystroke in the window's paste box costs the core.
 void DecodePastedText(benchmark::State& state) {

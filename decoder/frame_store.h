@@ -68,6 +68,12 @@ class FrameStore {
         ++m_payloadCount;
     }
 
+    /// Counts `count` payloads of the run that come after the store is full.
+    void CountPayloadsNotKept(std::int64_t count) {
+        assert(IsFull() || count == 0);
+        m_payloadCount += count;
+    }
+
     bool IsFull() const { return m_frameCount == FrameCapacity; }
 
     std::int16_t FrameCount() const { return m_frameCount; }

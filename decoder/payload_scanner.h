@@ -72,6 +72,10 @@ class PayloadScanner {
 
     std::u16string_view Payload() const { return {m_payload.data(), m_payload.size()}; }
 
+    /// True once the current line holds more normalised units than a payload: whatever
+    /// follows on it, it is not one, and the caller may stop reading it.
+    bool IsLineSettled() const { return m_chain.Output().IsFull(); }
+
   private:
     template <typename Unit>
     void AppendUnits(std::basic_string_view<Unit> part) {

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: ISC
 #include "decode_session.h"
 
-#include "decoder/text_decoding.h"
 #include "export/run_export.h"
 #include "fileoutput/whole_file_writer.h"
 #include "loginput/log_file.h"
@@ -24,8 +23,8 @@ std::u16string_view CoreText(const QString& text) {
 
 }  // namespace
 
-SessionChange DecodeSession::DecodePaste(std::u16string_view text) {
-    DecodeText(m_store, text);
+SessionChange DecodeSession::DecodePaste(const IncrementalTextDecoder& pasteLines) {
+    pasteLines.Decode(m_store);
     m_runFile = QStringLiteral("-");
     m_infoNotice.clear();
     return {true, RunNotice(), std::nullopt};

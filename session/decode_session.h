@@ -3,6 +3,7 @@
 #pragma once
 
 #include "decoder/frame_store.h"
+#include "decoder/incremental_text_decoder.h"
 #include "fileoutput/file_problem.h"
 #include "log_load.h"
 
@@ -34,8 +35,8 @@ class DecodeSession {
     /// The file column of an export: the log of the latest run, or "-" for the paste box.
     const QString& RunFile() const { return m_runFile; }
 
-    /// Decodes the paste box's text as one run.
-    SessionChange DecodePaste(std::u16string_view text);
+    /// Decodes the paste box's text as one run, from the lines the box keeps up to date.
+    SessionChange DecodePaste(const IncrementalTextDecoder& pasteLines);
 
     /// Starts reading the log at `path` on another thread. The session changes only when
     /// the finished load is adopted.

@@ -144,11 +144,16 @@ void ItemChartView::PlaceStatistics() {
     m_statistics->move(m_view->width() - m_statistics->width() - Margin, Margin / 2);
 }
 
-int ItemChartView::CaptionHeight() const {
-    QFont font = this->font();
+QFont ItemChartView::CaptionFont() const {
+    // As the window shows the caption: in the font of the group box around the chart.
+    QFont font = parentWidget() != nullptr ? parentWidget()->font() : this->font();
     font.setBold(true);
+    return font;
+}
+
+int ItemChartView::CaptionHeight() const {
     constexpr int Padding = 8;
-    return QFontMetrics(font).height() + Padding;
+    return QFontMetrics(CaptionFont()).height() + Padding;
 }
 
 QSize ItemChartView::ImageSize() const {
@@ -158,9 +163,7 @@ QSize ItemChartView::ImageSize() const {
 void ItemChartView::RenderImage(QPainter& painter) const {
     const QRect captionBand(0, 0, m_view->width(), CaptionHeight());
     painter.fillRect(QRect(QPoint(0, 0), ImageSize()), ChartFace);
-    QFont font = this->font();
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(CaptionFont());
     painter.setPen(ChartInk);
     painter.drawText(captionBand, Qt::AlignCenter, m_caption);
     // The statistics line is a child of the view and comes along with it.
@@ -180,7 +183,10 @@ std::optional<QString> ItemChartView::SaveImage(const QString& path) const {
         QPainter painter(&svg);
         RenderImage(painter);
     } else {
-        QImage picture(ImageSize(), QImage::Format_ARGB32_Premultiplied);
+        // As sharp as the screen shows it.
+        const qreal ratio = devicePixelRatioF();
+        QImage picture(ImageSize() * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
         {
             QPainter painter(&picture);
             painter.setRenderHint(QPainter::Antialiasing);

@@ -66,6 +66,7 @@ class ItemChartView : public QWidget {
     /// The picture a save writes: the caption above the chart as the window shows it.
     QSize ImageSize() const;
     void RenderImage(QPainter& painter) const;
+    QFont CaptionFont() const;
     int CaptionHeight() const;
 
     QChartView* m_view;

@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include "about_window.h"
+#include "file_drop_catcher.h"
 #include "font_fitting.h"
 #include "form_design.h"
 #include "frame_stepping.h"
@@ -23,8 +24,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -33,7 +32,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -82,16 +80,6 @@ QString ChooseExportWithDialog(QWidget* parent) {
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
-/// The first local file a drag carries, or an empty path.
-QString DroppedLocalFile(const QMimeData* data) {
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) {
-            return url.toLocalFile();
-        }
-    }
-    return QString();
-}
-
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -121,7 +109,6 @@ MainWindow::MainWindow(QWidget* parent)
     CreateBottomRow(client);
     CreateMenus();
     statusBar()->setSizeGripEnabled(false);
-    setAcceptDrops(true);
     SetReadingTabOrder(client);
 
     SetItemLabels();
@@ -131,6 +118,9 @@ MainWindow::MainWindow(QWidget* parent)
         Row(1).option->Select();
     }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Last, so that it finds every widget that takes drops.
+    connect(new FileDropCatcher(this), &FileDropCatcher::fileDropped, this,
+            &MainWindow::OpenLogPath);
 }
 
 MainWindow::~MainWindow() {
@@ -150,6 +140,9 @@ void MainWindow::CreatePasteArea(QWidget* client) {
     m_pasteBox->setTabChangesFocus(true);
     QFont monospace = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     monospace.setPointSize(9);
+    // Beacon text needs no shaping, and without it Qt lays out a long pasted line about a
+    // third faster, drawn the same.
+    monospace.setStyleStrategy(QFont::PreferNoShaping);
     m_pasteBox->setFont(monospace);
     SetReadableBackground(m_pasteBox, QPalette::Base, PasteBoxBackground);
     connect(m_pasteBox, &ChangeFilteredTextEdit::textReallyChanged, this,
@@ -295,7 +288,7 @@ void MainWindow::SetItemLabels() {
 }
 
 void MainWindow::OnPasteTextChanged() {
-    ShowChange(m_session.DecodePaste(CoreText(m_pasteBox->TextWithCrLf())));
+    ShowChange(m_session.DecodePaste(m_pasteBox->Lines()));
 }
 
 void MainWindow::OpenLogCommand() {
@@ -308,20 +301,6 @@ void MainWindow::OpenLogPath(const QString& path) {
     if (!path.isEmpty() && !LoadLogFile(path)) {
         // The frames are still those of the name shown before.
         m_fileName->setText(shownName);
-    }
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedLocalFile(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-    }
-}
-
-void MainWindow::dropEvent(QDropEvent* event) {
-    const QString path = DroppedLocalFile(event->mimeData());
-    if (!path.isEmpty()) {
-        event->acceptProposedAction();
-        OpenLogPath(path);
     }
 }
 

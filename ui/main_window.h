@@ -16,8 +16,6 @@
 #include <optional>
 
 class QAction;
-class QDragEnterEvent;
-class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -70,10 +68,6 @@ class MainWindow : public QMainWindow {
     void SetProgressDelay(std::chrono::milliseconds delay) { m_progressDelay = delay; }
 
     const FrameStore& Store() const { return m_session.Store(); }
-
-  protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
   private:
     struct ItemRow {

@@ -96,10 +96,19 @@ TEST_F(DecoderProgramTest, OpensTheLogGivenAtStart) {
     const QString info = m_folder.filePath(QStringLiteral("pass.info"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(info).size() > 0; }, 30'000));
     EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
-    // Remembered among the recent logs, in the user's settings folder.
+    // Remembered among the recent logs, in the user's settings folder, just after the
+    // info file is written.
     QFile settings(m_folder.filePath(QStringLiteral("kelma4-decoder/kelma4-decoder.conf")));
-    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(settings.readAll().contains(log.toUtf8()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!settings.open(QIODevice::ReadOnly)) {
+                return false;
+            }
+            const bool remembered = settings.readAll().contains(log.toUtf8());
+            settings.close();
+            return remembered;
+        },
+        30'000));
     program.kill();
     program.waitForFinished();
 }

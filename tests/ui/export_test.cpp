@@ -139,5 +139,22 @@ TEST_F(ExportTest, FileDroppedOnTheChartIsOpenedAsFileOpenWould) {
     EXPECT_EQ(Find<QLineEdit>("Text7")->text(), log);
 }
 
+TEST_F(ExportTest, FileDroppedOnTheFileBoxIsOpenedNotTypedIntoIt) {
+    const QString log = WriteFile(QStringLiteral("on-name.txt"), PassLines());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(log)});
+    data.setText(log);
+    QWidget* target = Find<QLineEdit>("Text7");
+    const QPoint spot = target->rect().center();
+    QDragEnterEvent enter(spot, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(spot, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 3"));
+    EXPECT_EQ(Find<QLineEdit>("Text7")->text(), log);
+}
+
 }  // namespace
 }  // namespace kelma::ui

@@ -2,23 +2,36 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "decoder/incremental_text_decoder.h"
+
 #include <QPlainTextEdit>
 #include <QString>
+
+#include <memory>
 
 namespace kelma::ui {
 
 /// A multi-line text box whose `textReallyChanged` is raised only when its text differs from
 /// what it was, whether the user typed or code set it: clearing an empty box raises nothing,
 /// while QPlainTextEdit's own textChanged fires for every setPlainText.
+///
+/// It follows each edit of its document as it happens, so that neither telling a change nor
+/// decoding the text costs a copy of the whole text: a key in a box of 100,000 lines, or in
+/// one line of 20 MB, reads only the lines the key touched.
 class ChangeFilteredTextEdit : public QPlainTextEdit {
     Q_OBJECT
 
   public:
     explicit ChangeFilteredTextEdit(QWidget* parent = nullptr);
+    ~ChangeFilteredTextEdit() override;
 
     /// The text as the document holds it, special spaces kept, each line break as CR LF: the
-    /// lines the user sees in the box. Current as of the latest `textReallyChanged`.
+    /// lines the user sees in the box. It copies the whole text.
     QString TextWithCrLf() const;
+
+    /// The lines of `TextWithCrLf` as the edits left them: their `Decode` is `DecodeText`
+    /// of that text.
+    const IncrementalTextDecoder& Lines() const { return m_lines; }
 
   signals:
     void textReallyChanged();
@@ -26,11 +39,20 @@ class ChangeFilteredTextEdit : public QPlainTextEdit {
   protected:
     /// A file dropped on the box is for the window to open, not its name to insert as text.
     bool canInsertFromMimeData(const QMimeData* source) const override;
+    /// Pasted or dropped text goes straight into the document. Qt's own way builds a second
+    /// document of it first, which doubles the time of pasting a long text.
+    void insertFromMimeData(const QMimeData* source) override;
 
   private:
+    void OnContentsChange(int position, int removed, int added);
     void OnTextChanged();
+    std::int64_t DocumentLength() const;
 
-    QString m_lastRawText;
+    IncrementalTextDecoder m_lines;
+    bool m_changed = false;
+    /// The lines before an edit that emptied the box (setPlainText begins so): whether the
+    /// text then really changed shows only once the new text is in.
+    std::unique_ptr<IncrementalTextDecoder> m_linesBeforeEmptied;
 };
 
 }  // namespace kelma::ui

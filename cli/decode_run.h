@@ -1,0 +1,32 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include "export/frame_export.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kelma::cli {
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitInputFailed = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitOutputFailed = 3;
+
+/// The fast path, or the general one alone: the reference that the fast path must match.
+enum class DecodePath { Fast, General };
+
+struct RunOptions {
+    std::vector<std::string> files;  ///< "-" for standard input
+    ExportFormat format = ExportFormat::Csv;
+    unsigned jobs = 1;  ///< inputs, or pieces of one large input, decoded at once (fast path)
+    DecodePath path = DecodePath::Fast;
+};
+
+/// A whole run of the batch decoder: the records of every input, in the order given, on
+/// `output`, and what went wrong on standard error. Returns the exit status.
+int RunBatchDecoder(const RunOptions& options, std::FILE* output);
+
+}  // namespace kelma::cli

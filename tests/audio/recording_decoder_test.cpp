@@ -1,0 +1,201 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "audio/recording_decoder.h"
+
+#include "cw_generator.h"
+#include "decoder/beacon_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kelma::audio::DecoderOptions;
+using kelma::audio::RecordingDecoder;
+using kelma::audio::TranscribedLine;
+using kelma::bench::PassOptions;
+using kelma::bench::PassSynthesizer;
+
+std::vector<TranscribedLine> Decode(PassSynthesizer& pass, const DecoderOptions& options = {},
+                                    std::size_t blockSize = 4096) {
+    std::vector<TranscribedLine> lines;
+    RecordingDecoder decoder(pass.SampleRate(), options,
+                             [&](const TranscribedLine& line) { lines.push_back(line); });
+    std::vector<float> block(blockSize);
+    while (const std::size_t count = pass.Render(block)) {
+        decoder.Put(std::span<const float>(block.data(), count));
+    }
+    decoder.Finish();
+    return lines;
+}
+
+std::u16string Payload(const std::string& line) {
+    return kelma::NormaliseBeaconLine(std::u16string(line.begin(), line.end()));
+}
+
+/// Payload characters wrong against the truth, position by position; a frame that is
+/// missing counts all of its characters, an invented one too.
+std::size_t PayloadErrors(const std::vector<std::string>& truth,
+                          const std::vector<TranscribedLine>& lines) {
+    std::vector<std::u16string> decoded;
+    for (const TranscribedLine& line : lines) {
+        if (line.beacon) {
+            decoded.push_back(Payload(line.text));
+        }
+    }
+    std::size_t errors = 0;
+    for (std::size_t index = 0; index < std::max(truth.size(), decoded.size()); ++index) {
+        if (index >= truth.size() || index >= decoded.size()) {
+            errors += kelma::PayloadLength;
+            continue;
+        }
+        const std::u16string expected = Payload(truth[index]);
+        for (std::size_t k = 0; k < kelma::PayloadLength; ++k) {
+            errors += k >= decoded[index].size() || decoded[index][k] != expected[k];
+        }
+    }
+    return errors;
+}
+
+struct CleanCase {
+    const char* name;
+    double wpm;
+    double pitchHz;
+    int sampleRate;
+};
+
+class CleanRecording : public testing::TestWithParam<CleanCase> {};
+
+TEST_P(CleanRecording, TranscribesEveryLineExactlyWithItsTime) {
+    PassOptions options;
+    options.frameCount = 2;
+    options.seed = 11;
+    options.wpm = GetParam().wpm;
+    options.pitchHz = GetParam().pitchHz;
+    options.sampleRate = GetParam().sampleRate;
+    options.lines = kelma::bench::RandomBeaconLines(2, 11);
+    options.lines.insert(options.lines.begin() + 1, "VVV VVV");
+    PassSynthesizer pass(options);
+
+    const auto lines = Decode(pass);
+
+    ASSERT_EQ(lines.size(), pass.Lines().size());
+    const double unit = 1.2 / options.wpm;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        EXPECT_EQ(lines[index].text, pass.Lines()[index]);
+        EXPECT_EQ(lines[index].beacon, index != 1) << lines[index].text;
+        EXPECT_NEAR(lines[index].startSeconds, pass.LineStarts()[index], unit / 2);
+        EXPECT_GT(lines[index].endSeconds, lines[index].startSeconds);
+        EXPECT_EQ(lines[index].confidence.size(), lines[index].text.size());
+        EXPECT_GT(lines[index].LeastConfidence(), 0.9) << lines[index].text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeedsPitchesAndRates, CleanRecording,
+                         testing::Values(CleanCase{"Wpm20Tone700", 20, 700, 8000},
+                                         CleanCase{"Wpm40Tone2400", 40, 2400, 8000},
+                                         CleanCase{"Wpm8Tone350", 8, 350, 8000},
+                                         CleanCase{"Wpm25At44100Hz", 25, 1000, 44100}),
+                         [](const testing::TestParamInfo<CleanCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(RecordingDecoder, GivesTheSameLinesWhateverTheBlockSize) {
+    PassOptions options;
+    options.frameCount = 1;
+    options.seed = 5;
+    options.snrDb = 0;
+    PassSynthesizer tiny(options);
+    PassSynthesizer large(options);
+
+    const auto fromTiny = Decode(tiny, {}, 7);
+    const auto fromLarge = Decode(large, {}, 65536);
+
+    ASSERT_EQ(fromTiny.size(), fromLarge.size());
+    for (std::size_t index = 0; index < fromTiny.size(); ++index) {
+        EXPECT_EQ(fromTiny[index].text, fromLarge[index].text);
+        EXPECT_EQ(fromTiny[index].confidence, fromLarge[index].confidence);
+    }
+}
+
+struct HardCase {
+    const char* name;
+    PassOptions options;
+    DecoderOptions pinned;
+    /// Measured payload characters wrong out of 63, with margin.
+    std::size_t mostErrors;
+};
+
+PassOptions Hard(double snrDb, std::uint64_t seed) {
+    PassOptions options;
+    options.frameCount = 3;
+    options.seed = seed;
+    options.snrDb = snrDb;
+    options.pitchHz = 900;
+    return options;
+}
+
+class HardRecording : public testing::TestWithParam<HardCase> {};
+
+TEST_P(HardRecording, StaysUnderItsErrorBound) {
+    PassSynthesizer pass(GetParam().options);
+    const auto lines = Decode(pass, GetParam().pinned);
+    EXPECT_LE(PayloadErrors(pass.Lines(), lines), GetParam().mostErrors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, HardRecording,
+    testing::Values(HardCase{"WeakMachineSent", Hard(-6, 21), {}, 3},
+                    HardCase{"DriftInStepsAndFades",
+                             [] {
+                                 PassOptions options = Hard(0, 22);
+                                 options.driftHzPerSecond = 10;
+                                 options.driftInSteps = true;
+                                 options.fadeDepthDb = 10;
+                                 return options;
+                             }(),
+                             {},
+                             4},
+                    HardCase{"HandSent",
+                             [] {
+                                 PassOptions options = Hard(-4, 23);
+                                 options.jitter = 0.2;
+                                 return options;
+                             }(),
+                             {},
+                             3},
+                    HardCase{"CarrierSeventyHertzAway",
+                             [] {
+                                 PassOptions options = Hard(-6, 24);
+                                 options.carrierOffsetHz = 70;
+                                 options.carrierLevelDb = -6;
+                                 return options;
+                             }(),
+                             {},
+                             3},
+                    HardCase{"PinnedToneAndSpeed", Hard(-8, 25), DecoderOptions{900.0, 20.0}, 3}),
+    [](const testing::TestParamInfo<HardCase>& info) { return std::string(info.param.name); });
+
+TEST(RecordingDecoder, InventsNoFrameFromNoise) {
+    for (const bool carrier : {false, true}) {
+        PassOptions options;
+        options.frameCount = 0;
+        options.seed = 31;
+        options.snrDb = 0;
+        options.shortestSeconds = 300;
+        if (carrier) {
+            options.carrierOffsetHz = 70;
+        }
+        PassSynthesizer pass(options);
+        const auto lines = Decode(pass);
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                                 [](const TranscribedLine& line) { return line.beacon; }))
+            << "with carrier: " << carrier;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "audio/recording_file.h"
+
+#include "cw_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sndfile.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kelma::audio::DecodeRecordingFile;
+using kelma::audio::FileKind;
+using kelma::audio::ProbeFile;
+using kelma::audio::TranscribedLine;
+
+/// A scratch folder of its own for each test, removed after it.
+class RecordingFiles : public testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        m_folder =
+            fs::temp_directory_path() / ("kelma4-audio-" + std::to_string(::getpid()) + "-" + name);
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    /// Writes a clean pass of two frames; returns its true lines.
+    std::vector<std::string> WritePass(const fs::path& path, const std::string& format,
+                                       int sampleRate = 8000) {
+        kelma::bench::PassOptions options;
+        options.frameCount = 2;
+        options.seed = 41;
+        options.sampleRate = sampleRate;
+        kelma::bench::PassSynthesizer pass(options);
+        EXPECT_EQ(kelma::bench::WriteRecording(path.string(), pass, format), "");
+        return pass.Lines();
+    }
+
+    static std::vector<std::string> Texts(const fs::path& path, std::string* error = nullptr) {
+        std::vector<std::string> texts;
+        const auto result = DecodeRecordingFile(
+            path.string(), {}, [&](const TranscribedLine& line) { texts.push_back(line.text); });
+        if (error != nullptr) {
+            *error = result.error;
+        }
+        return texts;
+    }
+
+    fs::path m_folder;
+};
+
+class EveryFormat : public RecordingFiles, public testing::WithParamInterface<const char*> {};
+
+TEST_P(EveryFormat, DecodesTheSameFrames) {
+    const fs::path path = m_folder / (std::string("pass.") + GetParam());
+    // Opus and MP3 keep to their own rates; 16 kHz is one of them.
+    const auto truth = WritePass(path, GetParam(), 16000);
+
+    EXPECT_EQ(ProbeFile(path.string()), FileKind::Recording);
+    std::string error;
+    EXPECT_EQ(Texts(path, &error), truth);
+    EXPECT_EQ(error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
+                         testing::Values("wav8", "wav16", "wav24", "wav32", "wavfloat", "flac",
+                                         "ogg", "opus", "mp3"));
+
+TEST_F(RecordingFiles, MixesStereoToMono) {
+    // A stereo file made by libsndfile from the same pass on both channels.
+    const fs::path mono = m_folder / "mono.wav";
+    const auto truth = WritePass(mono, "wav16");
+    SF_INFO info{};
+    SNDFILE* in = sf_open(mono.c_str(), SFM_READ, &info);
+    ASSERT_NE(in, nullptr);
+    std::vector<float> samples(static_cast<std::size_t>(info.frames));
+    sf_read_float(in, samples.data(), info.frames);
+    sf_close(in);
+    std::vector<float> both;
+    for (const float sample : samples) {
+        both.push_back(sample);
+        both.push_back(sample);
+    }
+    SF_INFO stereoInfo{};
+    stereoInfo.samplerate = info.samplerate;
+    stereoInfo.channels = 2;
+    stereoInfo.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const fs::path stereo = m_folder / "stereo.wav";
+    SNDFILE* out = sf_open(stereo.c_str(), SFM_WRITE, &stereoInfo);
+    ASSERT_NE(out, nullptr);
+    sf_writef_float(out, both.data(), info.frames);
+    sf_close(out);
+
+    EXPECT_EQ(Texts(stereo), truth);
+}
+
+TEST_F(RecordingFiles, BadRecordingsGiveTheReasonAsData) {
+    const fs::path good = m_folder / "good.wav";
+    WritePass(good, "wav16");
+    const auto bytes = fs::file_size(good);
+
+    struct BadCase {
+        const char* name;
+        void (*spoil)(const fs::path&, std::uintmax_t);
+    };
+    const std::vector<BadCase> cases = {
+        {"corrupt header",
+         [](const fs::path& path, std::uintmax_t) {
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(8);
+             file.write("JUNKJUNKJUNKJUNK", 16);
+         }},
+        {"truncated data",
+         [](const fs::path& path, std::uintmax_t size) { fs::resize_file(path, size / 2); }},
+        {"unsupported coding",
+         [](const fs::path& path, std::uintmax_t) {
+             // The format tag of the fmt chunk, 1 for PCM, made one libsndfile cannot decode.
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(20);
+             const char tag[2] = {'\x55', '\x00'};
+             file.write(tag, 2);
+         }},
+    };
+    for (const BadCase& bad : cases) {
+        const fs::path path = m_folder / (std::string(bad.name) + ".wav");
+        fs::copy_file(good, path);
+        bad.spoil(path, bytes);
+
+        EXPECT_EQ(ProbeFile(path.string()), FileKind::Recording) << bad.name;
+        std::string error;
+        const auto texts = Texts(path, &error);
+        EXPECT_NE(error, "") << bad.name;
+        EXPECT_TRUE(texts.empty()) << bad.name;
+    }
+    std::string error;
+    Texts(m_folder / "missing.wav", &error);
+    EXPECT_NE(error, "");
+}
+
+TEST_F(RecordingFiles, TextLogIsNotARecording) {
+    const fs::path log = m_folder / "pass.wav";  // the name does not decide
+    std::ofstream(log) << "QX7KVN KELMA 7C 41 12 13 8C 90 8A 84 9 5 A 3 A\r\n";
+    EXPECT_EQ(ProbeFile(log.string()), FileKind::Text);
+}
+
+}  // namespace
