@@ -311,8 +311,10 @@ class CandidateFinder {
             return;
         }
         // Where the copy keeps the beacon's groups, they tell where the slip is: a reading
-        // must put every group in its place.
-        if (m_hasGroups && !FitsBeaconGroups(GroupWidths(changed.units))) {
+        // must put every group in its place. Without them only a character that cannot be a
+        // hex digit does: a slip among digits could be anywhere.
+        if (m_hasGroups ? !FitsBeaconGroups(GroupWidths(changed.units))
+                        : std::all_of(read.begin(), read.end(), IsHexDigit)) {
             return;
         }
         const double total = cost - DoubtBonus(m_units[first].at, change, sent);
