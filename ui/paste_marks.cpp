@@ -323,12 +323,19 @@ void PasteMarks::ShowLineMarks() {
     QTextCharFormat doubtful;
     doubtful.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     doubtful.setUnderlineColor(DoubtUnderline);
+    // Only what is on screen: a mark over all of a long line would cost its whole length
+    // at every repaint.
+    const QRect view = m_edit->viewport()->rect();
+    const int firstShown = m_edit->cursorForPosition(view.topLeft()).position();
+    const int lastShown = m_edit->cursorForPosition(view.bottomRight()).position();
     for (const VisibleLine& line : m_edit->VisibleLines()) {
         const Verdict verdict = VerdictOf(line);
-        if (verdict.known && !verdict.payload && line.length > 0) {
+        const int start = std::max(line.position, firstShown);
+        const int end = std::min(line.position + line.length, lastShown + 1);
+        if (verdict.known && !verdict.payload && start < end) {
             QTextCursor range(m_edit->document());
-            range.setPosition(line.position);
-            range.setPosition(line.position + line.length, QTextCursor::KeepAnchor);
+            range.setPosition(start);
+            range.setPosition(end, QTextCursor::KeepAnchor);
             selections.append({range, dimmed});
         }
         if (const DoubtedLine* doubted = DoubtsOf(line)) {
@@ -340,7 +347,16 @@ void PasteMarks::ShowLineMarks() {
             }
         }
     }
-    m_edit->setExtraSelections(selections);
+    // Setting them redraws the whole box; most keys leave them as they were.
+    std::vector<std::pair<int, int>> spans;
+    spans.reserve(static_cast<std::size_t>(selections.size()));
+    for (const QTextEdit::ExtraSelection& selection : selections) {
+        spans.emplace_back(selection.cursor.selectionStart(), selection.cursor.selectionEnd());
+    }
+    if (spans != m_shownSpans) {
+        m_shownSpans = std::move(spans);
+        m_edit->setExtraSelections(selections);
+    }
 }
 
 void PasteMarks::OnContentsChange(int position, int /*removed*/, int added) {
