@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace kelma {
@@ -163,24 +164,26 @@ std::optional<GroupMisfit> FindGroupMisfit(const std::vector<std::size_t>& width
     return misfit;
 }
 
-std::vector<HexMisfit> FindHexMisfits(std::u16string_view payload) {
+/// The misfits of a payload; `at(i)` tells where unit i of the payload stands in the line.
+template <typename Place>
+std::vector<HexMisfit> FindHexMisfits(std::u16string_view payload, Place&& at) {
     std::vector<HexMisfit> misfits;
-    for (std::size_t at = 0; at < payload.size(); ++at) {
-        const char16_t unit = payload[at];
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+        const char16_t unit = payload[i];
         if (IsHexDigit(unit)) {
             continue;
         }
         char32_t character = unit;
-        if (IsHighSurrogate(unit) && at + 1 < payload.size() && IsLowSurrogate(payload[at + 1])) {
+        if (IsHighSurrogate(unit) && i + 1 < payload.size() && IsLowSurrogate(payload[i + 1])) {
             character =
-                0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{payload[at + 1]} - 0xDC00);
+                0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{payload[i + 1]} - 0xDC00);
         }
-        const int item = FirstItemAt(at + 1);
+        const int item = FirstItemAt(i + 1);
         const PayloadField& field = CatalogueItem(item).field;
         const std::int16_t value = HexFieldValue(payload.substr(field.position - 1u, field.width));
-        misfits.push_back({at + 1, character, item, value});
+        misfits.push_back({i + 1, at(i), character, item, value});
         if (character > 0xFFFF) {
-            ++at;
+            ++i;
         }
     }
     return misfits;
@@ -473,7 +476,8 @@ LineDiagnosis DiagnoseBeaconLine(std::u16string_view line, std::span<const Chara
         diagnosis.holdsBeaconWords =
             ContainsIgnoringAsciiCase(line, CallSign) || ContainsIgnoringAsciiCase(line, Name);
         if (diagnosis.IsPayload()) {
-            diagnosis.misfits = FindHexMisfits(normalised);
+            // Where each unit stood is not followed in a line this long.
+            diagnosis.misfits = FindHexMisfits(normalised, [](std::size_t) { return SIZE_MAX; });
         }
         return diagnosis;
     }
@@ -485,7 +489,8 @@ LineDiagnosis DiagnoseBeaconLine(std::u16string_view line, std::span<const Chara
         for (const TrackedUnit& unit : tracked.units) {
             payload.push_back(unit.unit);
         }
-        diagnosis.misfits = FindHexMisfits(payload);
+        diagnosis.misfits =
+            FindHexMisfits(payload, [&](std::size_t i) { return tracked.units[i].at; });
     }
     if (!diagnosis.IsCleanPayload()) {
         diagnosis.group = FindGroupMisfit(GroupWidths(tracked.units));

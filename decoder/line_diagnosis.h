@@ -16,6 +16,7 @@ namespace kelma {
 /// holds it reads as `HexFieldValue` makes of it.
 struct HexMisfit {
     std::size_t position;     ///< 1-based, among the frame's 21 characters
+    std::size_t at;           ///< 0-based UTF-16 unit of the line where it stands
     char32_t character;       ///< as normalisation left it (upper case)
     int item;                 ///< the first item of the field that holds it
     std::int16_t fieldValue;  ///< what that field decodes as

@@ -24,6 +24,8 @@ namespace {
 /// Text that is not a frame, greyed out like disabled text.
 const QColor DimmedText(150, 150, 150);
 const QColor DoubtUnderline(200, 0, 0);
+/// The amber of the gutter's warning, under a frame's character that is no hex digit.
+const QColor MisfitUnderline(150, 80, 0);
 /// A shade darker than the paste box, as editors set their line numbers apart.
 const QColor GutterBackground(222, 222, 222);
 
@@ -320,6 +322,9 @@ void PasteMarks::ShowLineMarks() {
     QList<QTextEdit::ExtraSelection> selections;
     QTextCharFormat dimmed;
     dimmed.setForeground(DimmedText);
+    QTextCharFormat misfitting;
+    misfitting.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    misfitting.setUnderlineColor(MisfitUnderline);
     QTextCharFormat doubtful;
     doubtful.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     doubtful.setUnderlineColor(DoubtUnderline);
@@ -337,6 +342,17 @@ void PasteMarks::ShowLineMarks() {
             range.setPosition(start);
             range.setPosition(end, QTextCursor::KeepAnchor);
             selections.append({range, dimmed});
+        }
+        if (verdict.frame > 0 && !IsCleanFrame(m_run()->Origin(verdict.frame).Payload())) {
+            for (const HexMisfit& misfit : DiagnosisOf(line).misfits) {
+                const int at = line.position + static_cast<int>(misfit.at);
+                if (misfit.at < static_cast<std::size_t>(line.length) && at >= start && at < end) {
+                    QTextCursor character(m_edit->document());
+                    character.setPosition(at);
+                    character.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+                    selections.append({character, misfitting});
+                }
+            }
         }
         if (const DoubtedLine* doubted = DoubtsOf(line)) {
             for (const CharacterDoubt& doubt : doubted->doubts) {

@@ -82,7 +82,8 @@ class PasteMarks : public QObject {
     RunSource m_run;
     int m_shownFrame = 0;
     std::vector<DoubtedLine> m_doubted;
-    /// Where the marks over the text stand now: dimmed lines, then doubted characters.
+    /// Where the marks over the text stand now: dimmed lines, characters of a frame that are
+    /// no hex digits, and doubted characters.
     std::vector<std::pair<int, int>> m_shownSpans;
     /// Diagnoses of the texts of lines lately on screen or hovered; a diagnosis depends on
     /// the text alone, so it never goes stale.

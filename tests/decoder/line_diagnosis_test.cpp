@@ -156,6 +156,18 @@ TEST(LineDiagnosis, DoubtfulCharacterDecidesBetweenNeighbours) {
     EXPECT_EQ(diagnosis.readings.front().line, u"QX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 E 3 A");
 }
 
+TEST(LineDiagnosis, MisfitsTellWhereTheyStandInTheLine) {
+    const LineDiagnosis diagnosis =
+        DiagnoseBeaconLine(u"qx7kvn KELMA 00 B4 1E 20 90 88 80 70 g 5 A 3 \u03C9");
+    ASSERT_EQ(diagnosis.misfits.size(), 2u);
+    EXPECT_EQ(diagnosis.misfits[0].position, 17u);
+    EXPECT_EQ(diagnosis.misfits[0].at, 37u);
+    EXPECT_EQ(diagnosis.misfits[0].character, U'G');  // as upper-casing left it
+    EXPECT_EQ(diagnosis.misfits[1].position, 21u);
+    EXPECT_EQ(diagnosis.misfits[1].at, 45u);
+    EXPECT_EQ(diagnosis.misfits[1].character, U'\u03A9');
+}
+
 TEST(LineDiagnosis, CountsAsTheDecoderDoes) {
     // Lines where removing one word joins or hides another, and characters the upper-casing
     // treats specially.

@@ -155,6 +155,12 @@ TEST_F(PasteMarksTest, LinesThatAreNoFrameAreDimmedAndSayWhy) {
 TEST_F(PasteMarksTest, FrameWithALetterForADigitIsWarnedOfWithItsNearestReading) {
     PasteBox()->setPlainText(QStringList{Frame, ZeroReadAsO}.join(QLatin1Char('\n')));
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 2"));  // it still decodes, as it always did
+    // The letter is underlined, not the frame dimmed.
+    const int letter = static_cast<int>(ZeroReadAsO.indexOf(QLatin1Char('O')));
+    const std::optional<QTextCharFormat> mark = MarkAt(LineStart(2) + letter);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->underlineStyle(), QTextCharFormat::SpellCheckUnderline);
+    EXPECT_FALSE(MarkAt(LineStart(2) + letter + 1));
     EXPECT_EQ(GutterText(2),
               QStringLiteral("Frame #2: click to show it\n"
                              "21 characters, but O (character 1 of the frame) is not a hex "

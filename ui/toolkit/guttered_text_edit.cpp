@@ -27,6 +27,7 @@ GutteredTextEdit::GutteredTextEdit(QWidget* parent)
     // The gutter is a handful of marks: drawing it whole costs less than working out which.
     connect(this, &QPlainTextEdit::updateRequest, m_gutter, [this] { m_gutter->update(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &GutteredTextEdit::viewChanged);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &GutteredTextEdit::viewChanged);
     PlaceGutter();
 }
 
