@@ -189,6 +189,29 @@ std::vector<HexMisfit> FindHexMisfits(std::u16string_view payload, Place&& at) {
     return misfits;
 }
 
+/// The call sign or the name that normalisation left because a blank broke it.
+struct BrokenWord {
+    std::size_t start;    ///< in the line
+    std::u16string text;  ///< as the line has it, blanks and letter case included
+};
+
+std::optional<BrokenWord> FindBrokenWord(std::u16string_view line,
+                                         const std::vector<TrackedUnit>& units) {
+    for (const std::u16string_view word : {CallSign, Name}) {
+        for (std::size_t i = 0; i + word.size() <= units.size(); ++i) {
+            const bool match =
+                std::equal(word.begin(), word.end(), units.begin() + i,
+                           [](char16_t w, const TrackedUnit& u) { return w == u.unit; });
+            const std::size_t start = units[i].at;
+            const std::size_t end = units[i + word.size() - 1].at + 1;
+            if (match && end - start > word.size()) {
+                return BrokenWord{start, std::u16string(line.substr(start, end - start))};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // Candidates for a nearest reading.
 
 struct Candidate {
@@ -211,6 +234,9 @@ class CandidateFinder {
 
     std::vector<Candidate> Find() {
         const std::size_t length = m_units.size();
+        if (const std::optional<BrokenWord> broken = FindBrokenWord(m_line, m_units)) {
+            FindJoined(*broken);
+        }
         if (length == PayloadLength && m_nonHex == 1) {
             FindNeighbours();
         } else if (length + 1 == PayloadLength) {
@@ -289,6 +315,18 @@ class CandidateFinder {
         }
     }
 
+    /// The call sign or the name with a blank inside it, joined up again.
+    void FindJoined(const BrokenWord& broken) {
+        std::u16string line(m_line.substr(0, broken.start));
+        for (const char16_t unit : broken.text) {
+            if (unit != u' ') {
+                line.push_back(unit);
+            }
+        }
+        line += m_line.substr(broken.start + broken.text.size());
+        OfferLine(std::move(line), ReadingChange::Joined, broken.text, {}, 1, broken.start);
+    }
+
     /// Offers the line with `count` normalised units from `first` replaced by `sent`.
     void Offer(ReadingChange change, std::size_t first, std::size_t count, std::u16string sent,
                int cost) {
@@ -304,6 +342,12 @@ class CandidateFinder {
                 EraseUnit(line, unit.at);
             }
         }
+        OfferLine(std::move(line), change, std::move(read), std::move(sent), cost,
+                  m_units[first].at);
+    }
+
+    void OfferLine(std::u16string line, ReadingChange change, std::u16string read,
+                   std::u16string sent, int cost, std::size_t at) {
         // A change could make or break a call sign or a name around it: only a line that
         // really decodes as a clean frame is offered.
         const Tracked changed = Track(line);
@@ -320,7 +364,7 @@ class CandidateFinder {
                         : std::all_of(read.begin(), read.end(), IsHexDigit)) {
             return;
         }
-        const double total = cost - DoubtBonus(m_units[first].at, change, sent);
+        const double total = cost - DoubtBonus(at, change, sent);
         m_found.push_back({{std::move(line), change, std::move(read), std::move(sent)}, total});
     }
 
@@ -493,6 +537,9 @@ LineDiagnosis DiagnoseBeaconLine(std::u16string_view line, std::span<const Chara
             FindHexMisfits(payload, [&](std::size_t i) { return tracked.units[i].at; });
     }
     if (!diagnosis.IsCleanPayload()) {
+        if (const std::optional<BrokenWord> broken = FindBrokenWord(line, tracked.units)) {
+            diagnosis.brokenWord = broken->text;
+        }
         diagnosis.group = FindGroupMisfit(GroupWidths(tracked.units));
         diagnosis.readings = BestReadings(CandidateFinder(line, tracked, doubts).Find());
     }
@@ -510,7 +557,9 @@ std::u16string LineReason(const LineDiagnosis& diagnosis) {
     }
     std::u16string reason =
         diagnosis.IsPayload() ? MisfitReason(diagnosis.misfits) : LengthReason(diagnosis.length);
-    if (diagnosis.group) {
+    if (!diagnosis.brokenWord.empty()) {
+        reason += u"; " + diagnosis.brokenWord + u" is broken by a blank, so its letters count";
+    } else if (diagnosis.group) {
         reason += u"; " + GroupReason(*diagnosis.group);
     }
     return reason;
@@ -525,6 +574,9 @@ std::u16string ReadingText(const NearestReading& reading) {
         case ReadingChange::Stray:
             change = u"a stray " + reading.read;
             break;
+        case ReadingChange::Joined:
+            change = reading.read + u" joined";
+            break;
         case ReadingChange::Neighbour:
         case ReadingChange::Merged:
         case ReadingChange::Split:
@@ -538,7 +590,8 @@ bool LooksLikeDamagedBeaconLine(const LineDiagnosis& diagnosis) {
     constexpr std::size_t Nearness = 2;
     const bool nearFrame = diagnosis.length + Nearness >= PayloadLength &&
                            diagnosis.length <= PayloadLength + Nearness;
-    return !diagnosis.IsPayload() && (diagnosis.holdsBeaconWords || nearFrame);
+    const bool holdsWords = diagnosis.holdsBeaconWords || !diagnosis.brokenWord.empty();
+    return !diagnosis.IsPayload() && (holdsWords || nearFrame);
 }
 
 }  // namespace kelma

@@ -38,6 +38,7 @@ enum class ReadingChange {
     Stray,      ///< a character that noise made (a lone dot or dash: E or T)
     Merged,     ///< two characters sent close together, read as one
     Split,      ///< one character read as two
+    Joined,     ///< the call sign or the name broken by a blank, which keeps it in the frame
 };
 
 /// A line one small change away from a clean frame: every character a hex digit.
@@ -45,7 +46,8 @@ struct NearestReading {
     std::u16string line;  ///< the whole line, the change made and everything else as it was
     ReadingChange change;
     std::u16string read;  ///< the characters the line has where the change is
-    std::u16string sent;  ///< the characters the reading has there (empty for Doubled, Stray)
+    std::u16string sent;  ///< the characters the reading has there (empty for Doubled, Stray,
+                          ///< Joined)
 };
 
 /// A character a receiver was unsure of, as the audio decoder reports it. Where the line
@@ -65,6 +67,9 @@ struct LineDiagnosis {
     bool holdsBeaconWords = false;
     /// Nothing but blanks, or nothing at all.
     bool isBlank = false;
+    /// The call sign or the name as the line has it when a blank breaks it (KEL MA), so that
+    /// normalisation leaves its letters; empty otherwise.
+    std::u16string brokenWord;
     std::vector<HexMisfit> misfits;  ///< only for a line of 21
     std::optional<GroupMisfit> group;
     /// Readings one change away, likeliest first; none when nothing stands out.
@@ -87,7 +92,7 @@ std::u16string LineReason(const LineDiagnosis& diagnosis);
 std::u16string ReadingText(const NearestReading& reading);
 
 /// A line that is not a payload but looks like a beacon line that went wrong: it holds the
-/// call sign or the name, or its length is within two of a frame's.
+/// call sign or the name (even broken by a blank), or its length is within two of a frame's.
 bool LooksLikeDamagedBeaconLine(const LineDiagnosis& diagnosis);
 
 }  // namespace kelma

@@ -72,6 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
                       u"20 characters: one short of a frame; group 4 (Battery  Temp_2) has 1, "
                       u"not 2",
                       {}},
+        DiagnosisCase{"NameBrokenByABlank",
+                      u"QX7KVN Kel Ma 7B 41 12 13 8E 90 88 84 9 5 A 3 A",
+                      u"26 characters: five too many; Kel Ma is broken by a blank, so its letters "
+                      u"count",
+                      {u"Kel Ma joined: QX7KVN KelMa 7B 41 12 13 8E 90 88 84 9 5 A 3 A"}},
+        DiagnosisCase{"CallSignBrokenAndAGroupShort",
+                      u"QX7 KVN KELMA 7B 41 12 13 8E 90 88 84 9 5 A 3",
+                      u"26 characters: five too many; QX7 KVN is broken by a blank, so its letters "
+                      u"count",
+                      {}},
         DiagnosisCase{"TwoTooMany",
                       u"QX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 A 3 AAA",
                       u"23 characters: two too many",
@@ -203,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, DamagedLineTest,
     testing::Values(DamageCase{"HoldsTheCallSign", u"vvv de qx7kvn", true},
                     DamageCase{"HoldsTheName", u"kelma", true},
+                    DamageCase{"HoldsTheNameBroken", u"kel ma 7B 41 12 13", true},
                     DamageCase{"TwoShortWithoutWords", u"00B41E209088807095A", true},
                     DamageCase{"TwoTooManyWithoutWords", u"00B41E209088807095A3A00", true},
                     DamageCase{"ThreeShortWithoutWords", u"00B41E209088807095", false},
