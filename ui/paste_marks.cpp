@@ -129,15 +129,16 @@ bool PasteMarks::eventFilter(QObject* watched, QEvent* event) {
     }
     const auto* help = static_cast<QHelpEvent*>(event);
     QString text = DoubtToolTipAt(help->pos());
-    if (text.isEmpty()) {
-        const VisibleLine line =
-            m_edit->LineAtPosition(m_edit->cursorForPosition(help->pos()).position());
+    const QList<VisibleLine> lines = m_edit->VisibleLines();
+    const auto hovered = std::find_if(lines.begin(), lines.end(), [&](const VisibleLine& line) {
+        return help->pos().y() >= line.top && help->pos().y() < line.top + line.height;
+    });
+    if (text.isEmpty() && hovered != lines.end()) {
         // A frame's text says nothing while being read; the gutter tells its number.
-        const Verdict verdict = VerdictOf(line);
-        if (verdict.known && !verdict.payload) {
-            text = ToolTipOf(line);
-        } else if (verdict.payload && !DiagnosisOf(line).IsCleanPayload()) {
-            text = ToolTipOf(line);
+        const Verdict verdict = VerdictOf(*hovered);
+        if ((verdict.known && !verdict.payload) ||
+            (verdict.payload && !DiagnosisOf(*hovered).IsCleanPayload())) {
+            text = ToolTipOf(*hovered);
         }
     }
     if (text.isEmpty()) {

@@ -68,6 +68,7 @@ class PasteMarks : public QObject {
 
     Verdict VerdictOf(const VisibleLine& line) const;
     int FrameOfLine(int number) const;
+    /// Valid until the next call.
     const LineDiagnosis& DiagnosisOf(const VisibleLine& line) const;
     GutterMark MarkOf(const VisibleLine& line) const;
     QString ToolTipOf(const VisibleLine& line) const;

@@ -150,6 +150,12 @@ TEST_F(PasteMarksTest, LinesThatAreNoFrameAreDimmedAndSayWhy) {
     cursor.insertText(Frame);
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 3"));
     EXPECT_FALSE(MarkAt(LineStart(2) + 3));
+
+    // Below the last line there is no line to explain.
+    PasteBox()->setPlainText(Frame + QLatin1Char('\n') + Chatter);
+    EXPECT_EQ(HoverText(PasteBox()->viewport(), LinePoint(2, 3)),
+              QStringLiteral("5 characters: 16 short of a frame"));
+    EXPECT_EQ(HoverText(PasteBox()->viewport(), QPoint(40, LinePoint(2).y() + 30)), QString());
 }
 
 TEST_F(PasteMarksTest, FrameWithALetterForADigitIsWarnedOfWithItsNearestReading) {
