@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,45 @@ TEST(LineDiagnosis, CountsAsTheDecoderDoes) {
     const LineDiagnosis diagnosis = DiagnoseBeaconLine(longLine);
     EXPECT_TRUE(diagnosis.IsCleanPayload());
     EXPECT_TRUE(diagnosis.holdsBeaconWords);
+}
+
+TEST(LineDiagnosis, AgreesWithTheDecoderOnCopiesGoneWrong) {
+    // Beacon lines with a few random slips of the kind a copy has, and some it should not.
+    constexpr std::u16string_view Line = u"qx7kvn KELMA 00 B4 1E 20 90 88 80 70 9 5 A 3 A";
+    constexpr std::u16string_view Pieces = u"0123456789ABCDEFGIOT kelmaqx7vn\t\u00A0\u0131";
+    std::mt19937 random(20260223);
+    int readingsSeen = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string line(Line);
+        const int slips = 1 + static_cast<int>(random() % 3);
+        for (int slip = 0; slip < slips; ++slip) {
+            const std::size_t at = random() % (line.size() + 1);
+            const char16_t piece = Pieces[random() % Pieces.size()];
+            switch (random() % 3) {
+                case 0:
+                    line.insert(at, 1, piece);
+                    break;
+                case 1:
+                    line.erase(std::min(at, line.size() - 1), 1);
+                    break;
+                default:
+                    line[std::min(at, line.size() - 1)] = piece;
+            }
+        }
+        const LineDiagnosis diagnosis = DiagnoseBeaconLine(line);
+        const std::u16string normalised = NormaliseBeaconLine(line);
+        ASSERT_EQ(diagnosis.length, normalised.size()) << Utf8(line);
+        for (const NearestReading& reading : diagnosis.readings) {
+            ASSERT_TRUE(DiagnoseBeaconLine(reading.line).IsCleanPayload()) << Utf8(line);
+            ++readingsSeen;
+        }
+        for (const HexMisfit& misfit : diagnosis.misfits) {
+            ASSERT_EQ(normalised[misfit.position - 1], static_cast<char16_t>(misfit.character))
+                << Utf8(line);
+        }
+    }
+    // Enough of the slips are single Morse slips for the readings to have been put to the test.
+    EXPECT_GT(readingsSeen, 200);
 }
 
 struct DamageCase {
