@@ -216,7 +216,7 @@ GutterMark PasteMarks::MarkOf(const VisibleLine& line) const {
                                       : IsCleanFrame(store.Origin(verdict.frame).Payload())
                                           ? GutterMark::Look::Plain
                                           : GutterMark::Look::Warning;
-        return {QStringLiteral("#%1").arg(verdict.frame), look};
+        return {QStringLiteral("#%1").arg(verdict.frame), look, true};
     }
     if (verdict.payload) {
         return {QStringLiteral("+"), GutterMark::Look::Hint};

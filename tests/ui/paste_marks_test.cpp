@@ -121,11 +121,15 @@ TEST_F(PasteMarksTest, GutterNumbersTheFramesAndMarksTheShownOne) {
 TEST_F(PasteMarksTest, ClickingAFrameNumberShowsThatFrame) {
     PasteBox()->setPlainText(
         QStringList{BeaconLine(1), Chatter, BeaconLine(2), BeaconLine(3)}.join(QLatin1Char('\n')));
+    QTest::mouseMove(Gutter(), QPoint(4, LinePoint(4).y()));
+    EXPECT_EQ(Gutter()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(Gutter(), Qt::LeftButton, {}, QPoint(4, LinePoint(4).y()));
     EXPECT_EQ(ScrollBar()->Position(), 3);
     EXPECT_EQ(Counter(), QStringLiteral("#3 / 3"));
     EXPECT_EQ(ShownHours(), 3);
     // A line that is no frame leaves the readout where it was.
+    QTest::mouseMove(Gutter(), QPoint(4, LinePoint(2).y()));
+    EXPECT_EQ(Gutter()->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseClick(Gutter(), Qt::LeftButton, {}, QPoint(4, LinePoint(2).y()));
     EXPECT_EQ(ScrollBar()->Position(), 3);
 }

@@ -21,7 +21,9 @@ const QColor HintText(120, 120, 120);
 
 }  // namespace
 
-LineGutter::LineGutter(GutteredTextEdit* edit) : QWidget(edit), m_edit(edit) {}
+LineGutter::LineGutter(GutteredTextEdit* edit) : QWidget(edit), m_edit(edit) {
+    setMouseTracking(true);
+}
 
 int LineGutter::NeededWidth() const {
     QFont bold = font();
@@ -89,6 +91,14 @@ void LineGutter::paintEvent(QPaintEvent* event) {
         painter.drawText(row.adjusted(Padding, 0, -Padding, 0), Qt::AlignRight | Qt::AlignVCenter,
                          mark.text);
     }
+}
+
+void LineGutter::mouseMoveEvent(QMouseEvent* event) {
+    const QList<VisibleLine> lines = m_edit->VisibleLines();
+    const VisibleLine* line = LineAt(lines, qRound(event->position().y()));
+    const bool clickable = line != nullptr && m_markOf && m_markOf(*line).clickable;
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
 }
 
 void LineGutter::mousePressEvent(QMouseEvent* event) {

@@ -26,6 +26,7 @@ struct GutterMark {
     enum class Look { Plain, Current, Warning, Hint };
     QString text;
     Look look = Look::Plain;
+    bool clickable = false;  ///< a click on it does something: the pointer says so
 };
 
 /// The strip beside the lines of a text box, as code editors show line numbers: one mark per
@@ -56,6 +57,7 @@ class LineGutter : public QWidget {
   protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
