@@ -11,11 +11,12 @@
 #include <QAction>
 #include <QHelpEvent>
 #include <QMenu>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace kelma::ui {
 
@@ -59,6 +60,19 @@ QString ReadingsText(const LineDiagnosis& diagnosis) {
     return text;
 }
 
+/// Whether character `at` of a transcript belongs to the call sign or the name.
+bool IsInBeaconWord(const std::string& text, std::size_t at) {
+    for (const std::string_view word : {std::string_view("QX7KVN"), std::string_view("KELMA")}) {
+        for (std::size_t start = text.find(word); start != std::string::npos;
+             start = text.find(word, start + word.size())) {
+            if (at >= start && at < start + word.size()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 PasteMarks::PasteMarks(GutteredTextEdit* edit, RunSource run)
@@ -89,9 +103,12 @@ void PasteMarks::MarkTranscript(int first, const std::vector<audio::TranscribedL
             if (line.confidence[at] >= DoubtfulBelow) {
                 continue;
             }
-            // The receiver names no rivals of its own; the likeliest are a Morse slip away.
-            std::vector<detail::MorseNeighbour> neighbours =
-                detail::HexNeighbours(static_cast<char16_t>(line.text[at]));
+            // The receiver names no rivals of its own; in the frame, where only hex digits
+            // belong, the likeliest are the digits a Morse slip away.
+            std::vector<detail::MorseNeighbour> neighbours;
+            if (!IsInBeaconWord(line.text, at)) {
+                neighbours = detail::HexNeighbours(static_cast<char16_t>(line.text[at]));
+            }
             std::stable_sort(neighbours.begin(), neighbours.end(),
                              [](const auto& a, const auto& b) { return a.cost < b.cost; });
             std::u16string alternatives;

@@ -249,6 +249,7 @@ TEST_F(PasteMarksTest, DoubtfulCharactersAreUnderlinedUntilTheirLineIsEdited) {
     line.confidence.assign(line.text.size(), 1.0);
     const int doubted = static_cast<int>(heard.indexOf(QLatin1Char('T')));
     line.confidence[static_cast<std::size_t>(doubted)] = 0.42;
+    line.confidence[4] = 0.5;  // the V of the call sign, where no hex digit belongs
     auto* marks = PasteBox()->findChild<PasteMarks*>();
     ASSERT_NE(marks, nullptr);
     marks->MarkTranscript(1, {line});
@@ -259,6 +260,8 @@ TEST_F(PasteMarksTest, DoubtfulCharactersAreUnderlinedUntilTheirLineIsEdited) {
     EXPECT_FALSE(MarkAt(LineStart(1) + doubted + 2));
     EXPECT_EQ(HoverText(PasteBox()->viewport(), LinePoint(1, doubted)),
               QStringLiteral("Heard as T, 42% sure\nPerhaps A, E or 0"));
+    EXPECT_EQ(HoverText(PasteBox()->viewport(), LinePoint(1, 4)),
+              QStringLiteral("Heard as V, 50% sure"));
 
     // Editing another line keeps the mark; editing this one is the user's reading of it.
     QTextCursor other(PasteBox()->document()->findBlockByNumber(1));
