@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -98,6 +99,45 @@ class TaskQueue final : public ChunkSink {
     bool m_finished = false;
 };
 
+/// Writes chunks straight to their place in a seekable output, the records of every task
+/// at the offset the sizes of the tasks before it give.
+class OffsetSink final : public ChunkSink {
+  public:
+    OffsetSink(int fd, std::uint64_t offset, const std::atomic<bool>& stop)
+        : m_fd(fd), m_offset(offset), m_stop(stop) {}
+
+    std::unique_ptr<OutputChunk> Take() override {
+        return m_spare ? std::move(m_spare) : std::make_unique<OutputChunk>();
+    }
+
+    bool Give(std::unique_ptr<OutputChunk> chunk) override {
+        for (std::size_t written = 0; written < chunk->used && !m_stop;) {
+            const ssize_t count = ::pwrite(m_fd, chunk->bytes.data() + written,
+                                           chunk->used - written, static_cast<off_t>(m_offset));
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                m_error = count < 0 ? errno : EIO;
+                return false;
+            }
+            written += static_cast<std::size_t>(count);
+            m_offset += static_cast<std::uint64_t>(count);
+        }
+        m_spare = std::move(chunk);
+        return !m_stop;
+    }
+
+    int Error() const { return m_error; }
+
+  private:
+    int m_fd;
+    std::uint64_t m_offset;
+    const std::atomic<bool>& m_stop;
+    std::unique_ptr<OutputChunk> m_spare;
+    int m_error = 0;
+};
+
 struct Input {
     std::string name;
     bool isStdin = false;
@@ -112,12 +152,15 @@ struct Input {
 
 struct Task {
     explicit Task(const std::atomic<bool>& stop) : queue(stop) {}
+    std::size_t index = 0;  ///< in the run's order
     std::size_t input = 0;
     std::size_t pieceIndex = 0;
     InputPiece piece;
     TaskQueue queue;
     int openError = 0;
     PieceResult result;
+    std::optional<std::uint64_t> outputBytes;  ///< known before its records are written
+    bool done = false;
 };
 
 std::optional<std::uint64_t> RegularFileSize(int fd) {
@@ -173,6 +216,11 @@ std::vector<std::uint64_t> PieceStarts(const std::string& path, std::size_t piec
     return starts;
 }
 
+void ReportUnreadable(const std::string& file, int error) {
+    std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n", TerminalText(file).c_str(),
+                 error != 0 ? std::strerror(error) : "read error");
+}
+
 class Run {
   public:
     Run(const RunOptions& options, std::FILE* output) : m_options(options), m_output(output) {}
@@ -180,9 +228,15 @@ class Run {
     int Go();
 
   private:
-    void Plan();
+    void Plan(bool cutFiles);
+    bool CanWriteAtOffsets() const;
+    int GoInOrder();
+    int GoAtOffsets();
     void Work();
     void RunTask(Task& task);
+    void RunTaskAtOffset(Task& task);
+    std::uint64_t WaitForEarlierSizes(const Task& task);
+    int ReportInput(const Input& input);
     bool WaitForEarlierCounts(Input& input, Task& task);
     bool WriteTask(Task& task, ProgressMeter& progress);
     bool Write(const char* bytes, std::size_t count);
@@ -195,14 +249,22 @@ class Run {
     std::atomic<std::size_t> m_nextTask{0};
     std::deque<Input> m_inputs;
     std::deque<Task> m_tasks;
-    int m_writeError = 0;
+    std::atomic<int> m_writeError{0};
+    std::size_t m_jobs = 1;
+    bool m_atOffsets = false;
+    int m_outputFd = -1;
+    std::uint64_t m_outputStart = 0;  ///< where the header begins in a seekable output
+    // How far the writer is, and what the workers published, under one lock.
+    std::mutex m_progressMutex;
+    std::condition_variable m_progressed;
+    std::size_t m_tasksWritten = 0;
 };
 
-void Run::Plan() {
+void Run::Plan(bool cutFiles) {
     const std::size_t jobs = std::max(1u, m_options.jobs);
     // Cut files only where there are fewer inputs than jobs.
     const std::size_t piecesPerFile =
-        m_options.files.size() >= jobs
+        !cutFiles || m_options.files.size() >= jobs
             ? 1
             : (jobs + m_options.files.size() - 1) / m_options.files.size();
     for (const std::string& file : m_options.files) {
@@ -217,6 +279,7 @@ void Run::Plan() {
         input.counts.resize(starts.size());
         for (std::size_t i = 0; i < starts.size(); ++i) {
             Task& task = m_tasks.emplace_back(m_stop);
+            task.index = m_tasks.size() - 1;
             task.input = m_inputs.size() - 1;
             task.pieceIndex = i;
             task.piece.offset = starts[i];
@@ -235,29 +298,29 @@ void Run::Plan() {
 
 void Run::Work() {
     for (std::size_t i = m_nextTask++; i < m_tasks.size() && !m_stop; i = m_nextTask++) {
+        if (m_atOffsets) {
+            RunTaskAtOffset(m_tasks[i]);
+            continue;
+        }
+        {
+            // Memory stays bounded: no worker runs more than the jobs ahead of the writer.
+            std::unique_lock lock(m_progressMutex);
+            m_progressed.wait(lock, [&] { return m_stop || i < m_tasksWritten + m_jobs; });
+        }
         RunTask(m_tasks[i]);
     }
 }
 
+/// A whole input, its records streamed to the writer.
 void Run::RunTask(Task& task) {
     Input& input = m_inputs[task.input];
     const int fd = input.isStdin ? STDIN_FILENO : ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         task.openError = errno;
     } else {
-        if (task.pieceIndex == 0) {
-            input.size = RegularFileSize(fd);
-        }
-        if (task.piece.length && task.pieceIndex + 1 < input.taskCount) {
-            // Not the last piece: count first, for the pieces after it to number on from.
-            PieceResult counts = CountPiece(fd, task.piece);
-            std::lock_guard lock(input.countsMutex);
-            input.counts[task.pieceIndex] = counts;
-            input.counted.notify_all();
-        }
-        if (task.pieceIndex == 0 || WaitForEarlierCounts(input, task)) {
-            task.result = DecodePiece(fd, task.piece, input.name, m_options.format, task.queue);
-        }
+        // Streamed inputs are never cut: each task is a whole input.
+        input.size = RegularFileSize(fd);
+        task.result = DecodePiece(fd, task.piece, input.name, m_options.format, task.queue);
         if (!input.isStdin) {
             ::close(fd);
         }
@@ -305,6 +368,10 @@ bool Run::WriteTask(Task& task, ProgressMeter& progress) {
 
 void Run::Stop() {
     m_stop = true;
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_progressed.notify_all();
+    }
     for (Task& task : m_tasks) {
         task.queue.Wake();
     }
@@ -325,16 +392,162 @@ int Run::EndOnOutputFailure(int statusSoFar) {
     return ExitOutputFailed;
 }
 
-void ReportUnreadable(const std::string& file, int error) {
-    std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n", TerminalText(file).c_str(),
-                 error != 0 ? std::strerror(error) : "read error");
+int Run::Go() {
+    m_outputFd = fileno(m_output);
+    // Cutting a file pays only where the pieces can be written in place: streamed in order,
+    // a piece could run no more than a few chunks ahead of the one before it.
+    const bool inPlace = m_options.jobs > 1 && CanWriteAtOffsets();
+    Plan(inPlace);
+    m_jobs = std::min<std::size_t>(std::max(1u, m_options.jobs), m_tasks.size());
+    m_atOffsets = inPlace && m_jobs > 1;
+    return m_atOffsets ? GoAtOffsets() : GoInOrder();
 }
 
-int Run::Go() {
-    Plan();
+/// Whether every task can write its records in place: the output is a regular file (or
+/// /dev/null) written from where it stands, and every input can be read twice, once to size
+/// its records and once to write them. Otherwise the records stream through the writer.
+bool Run::CanWriteAtOffsets() const {
+    struct stat status {};
+    const bool regularOrNull =
+        fstat(m_outputFd, &status) == 0 &&
+        (S_ISREG(status.st_mode) ||
+         (S_ISCHR(status.st_mode) && major(status.st_rdev) == 1 && minor(status.st_rdev) == 3));
+    if (!regularOrNull || (fcntl(m_outputFd, F_GETFL) & O_APPEND) != 0 ||
+        lseek(m_outputFd, 0, SEEK_CUR) < 0) {
+        return false;
+    }
+    return std::none_of(
+        m_options.files.begin(), m_options.files.end(), [](const std::string& file) {
+            struct stat inputStatus {};
+            // A missing input fails either way; a pipe or a terminal can be read only once.
+            return file == "-" || (stat(file.c_str(), &inputStatus) == 0 &&
+                                   !S_ISREG(inputStatus.st_mode) && !S_ISDIR(inputStatus.st_mode));
+        });
+}
+
+void Run::RunTaskAtOffset(Task& task) {
+    Input& input = m_inputs[task.input];
+    const int fd = ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
+    PieceResult sized;
+    if (fd < 0) {
+        task.openError = errno;
+    } else {
+        if (task.pieceIndex + 1 < input.taskCount) {
+            PieceResult counts = CountPiece(fd, task.piece);
+            std::lock_guard lock(input.countsMutex);
+            input.counts[task.pieceIndex] = counts;
+            input.counted.notify_all();
+        }
+        if (task.pieceIndex == 0 || WaitForEarlierCounts(input, task)) {
+            sized = SizePiece(fd, task.piece, input.name, m_options.format);
+        }
+    }
+    {
+        std::lock_guard lock(m_progressMutex);
+        task.outputBytes = sized.outputBytes;
+        m_progressed.notify_all();
+    }
+    const std::uint64_t offset = WaitForEarlierSizes(task);
+    if (fd >= 0 && !m_stop) {
+        // The same bytes again, even if the file has grown since.
+        InputPiece piece = task.piece;
+        piece.length = sized.inputBytes;
+        OffsetSink sink(m_outputFd, offset, m_stop);
+        task.result = DecodePiece(fd, piece, input.name, m_options.format, sink);
+        if (sized.outcome == PieceOutcome::ReadFailed) {
+            task.result = sized;
+        }
+        if (sink.Error() != 0) {
+            int none = 0;
+            m_writeError.compare_exchange_strong(none, sink.Error());
+            Stop();
+        }
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    std::lock_guard lock(m_progressMutex);
+    task.done = true;
+    m_progressed.notify_all();
+}
+
+/// The offset of the task's records: after the header and the records of every task before.
+std::uint64_t Run::WaitForEarlierSizes(const Task& task) {
+    std::unique_lock lock(m_progressMutex);
+    std::uint64_t offset = m_outputStart;
+    for (std::size_t i = 0; i < task.index; ++i) {
+        m_progressed.wait(lock, [&] { return m_stop || m_tasks[i].outputBytes.has_value(); });
+        if (m_stop) {
+            return offset;
+        }
+        offset += *m_tasks[i].outputBytes;
+    }
+    return offset;
+}
+
+int Run::GoAtOffsets() {
+    std::fflush(m_output);
+    m_outputStart = static_cast<std::uint64_t>(lseek(m_outputFd, 0, SEEK_CUR));
+    if (m_options.format == ExportFormat::Csv) {
+        const std::string header = CsvHeader();
+        if (::pwrite(m_outputFd, header.data(), header.size(), static_cast<off_t>(m_outputStart)) !=
+            static_cast<ssize_t>(header.size())) {
+            m_writeError = errno != 0 ? errno : EIO;
+            return EndOnOutputFailure(ExitOk);
+        }
+        m_outputStart += header.size();
+    }
     std::vector<std::thread> workers;
-    const std::size_t jobs = std::min<std::size_t>(std::max(1u, m_options.jobs), m_tasks.size());
-    for (std::size_t i = 0; i < jobs; ++i) {
+    for (std::size_t i = 0; i < m_jobs; ++i) {
+        workers.emplace_back([this] { Work(); });
+    }
+    int status = ExitOk;
+    std::uint64_t end = m_outputStart;
+    for (const Input& input : m_inputs) {
+        for (std::size_t i = 0; i < input.taskCount; ++i) {
+            Task& task = m_tasks[input.firstTask + i];
+            std::unique_lock lock(m_progressMutex);
+            m_progressed.wait(lock, [&] { return task.done || m_stop; });
+            end += task.outputBytes.value_or(0);
+        }
+        if (m_stop) {
+            break;
+        }
+        status = std::max(status, ReportInput(input));
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    if (m_writeError != 0) {
+        return EndOnOutputFailure(status);
+    }
+    // Later writers to the same output go on after the records.
+    lseek(m_outputFd, static_cast<off_t>(end), SEEK_SET);
+    return status;
+}
+
+/// Tells what went wrong with an input, once, after its records.
+int Run::ReportInput(const Input& input) {
+    for (std::size_t i = 0; i < input.taskCount; ++i) {
+        const Task& task = m_tasks[input.firstTask + i];
+        if (task.openError != 0) {
+            ReportUnreadable(input.name, task.openError);
+            return ExitInputFailed;
+        }
+    }
+    for (std::size_t i = 0; i < input.taskCount; ++i) {
+        const Task& task = m_tasks[input.firstTask + i];
+        if (task.result.outcome == PieceOutcome::ReadFailed) {
+            ReportUnreadable(input.name, task.result.error != 0 ? task.result.error : EIO);
+            return ExitInputFailed;
+        }
+    }
+    return ExitOk;
+}
+
+int Run::GoInOrder() {
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < m_jobs; ++i) {
         workers.emplace_back([this] { Work(); });
     }
     const auto joinAll = [&workers] {
@@ -350,8 +563,6 @@ int Run::Go() {
     }();
     ProgressMeter progress;
     for (Input& input : m_inputs) {
-        int readError = 0;
-        bool unreadable = false;
         for (std::size_t i = 0; i < input.taskCount && written; ++i) {
             Task& task = m_tasks[input.firstTask + i];
             if (i == 0) {
@@ -365,12 +576,9 @@ int Run::Go() {
                 }
             }
             written = written && WriteTask(task, progress);
-            if (task.openError != 0 && !unreadable) {
-                ReportUnreadable(input.name, task.openError);
-                unreadable = true;
-            } else if (task.result.outcome == PieceOutcome::ReadFailed && readError == 0) {
-                readError = task.result.error != 0 ? task.result.error : EIO;
-            }
+            std::lock_guard lock(m_progressMutex);
+            ++m_tasksWritten;
+            m_progressed.notify_all();
         }
         progress.End();
         if (!written) {
@@ -378,12 +586,7 @@ int Run::Go() {
             joinAll();
             return EndOnOutputFailure(status);
         }
-        if (readError != 0) {
-            ReportUnreadable(input.name, readError);
-        }
-        if (unreadable || readError != 0) {
-            status = ExitInputFailed;
-        }
+        status = std::max(status, ReportInput(input));
     }
     joinAll();
     return status;
@@ -412,7 +615,8 @@ int RunGeneralPath(const RunOptions& options, std::FILE* output) {
             status = ExitInputFailed;
             continue;
         }
-        const InputResult result = DecodeInput(input, file, options.format, stream, progress);
+        const InputResult result =
+            DecodeInput(input, file, options.format, options.reportRejects, stream, progress);
         if (!isStdin) {
             std::fclose(input);
         }
@@ -431,7 +635,8 @@ int RunGeneralPath(const RunOptions& options, std::FILE* output) {
 }  // namespace
 
 int RunBatchDecoder(const RunOptions& options, std::FILE* output) {
-    if (options.path == DecodePath::General) {
+    // Only the general reader sees the lines that are no payload.
+    if (options.path == DecodePath::General || options.reportRejects) {
         return RunGeneralPath(options, output);
     }
     Run run(options, output);

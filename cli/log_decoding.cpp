@@ -38,7 +38,7 @@ PieceResult ReadPiece(int fd, const InputPiece& piece, FastLogReader& reader,
             continue;
         }
         if (count < 0) {
-            return {PieceOutcome::ReadFailed, errno};
+            return {PieceOutcome::ReadFailed, errno, 0, 0, done};
         }
         if (count == 0) {
             break;
@@ -46,11 +46,11 @@ PieceResult ReadPiece(int fd, const InputPiece& piece, FastLogReader& reader,
         reader.Commit(static_cast<std::size_t>(count));
         done += static_cast<std::uint64_t>(count);
         if (!afterBlock(done)) {
-            return {PieceOutcome::Stopped};
+            return {PieceOutcome::Stopped, 0, 0, 0, done};
         }
     }
     reader.Finish();
-    return {PieceOutcome::Finished, 0, reader.LinesEnded()};
+    return {PieceOutcome::Finished, 0, reader.LinesEnded(), 0, done};
 }
 
 /// Fills chunks with records and hands them on when full.
@@ -159,6 +159,32 @@ PieceResult CountPiece(int fd, const InputPiece& piece) {
         piece.position);
     PieceResult result = ReadPiece(fd, piece, reader, [](std::uint64_t) { return true; });
     result.payloads = payloads;
+    return result;
+}
+
+PieceResult SizePiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format) {
+    const FastFrameWriter fastWriter(format, name);
+    FrameExporter exporter(format, name);
+    std::string record;
+    std::int64_t frame = piece.firstFrame;
+    std::uint64_t bytes = 0;
+    FastLogReader reader(
+        [&](std::span<const FoundPayload> batch) {
+            for (const FoundPayload& found : batch) {
+                if (found.isHex) {
+                    bytes += fastWriter.RecordLength(found.line, frame++, found.hex);
+                    continue;
+                }
+                record.clear();
+                const std::u16string_view payload(found.units.data(), found.units.size());
+                exporter.Append(record, {found.line, frame++, payload, DecodeBeaconLine(payload)});
+                bytes += record.size();
+            }
+        },
+        piece.position);
+    PieceResult result = ReadPiece(fd, piece, reader, [](std::uint64_t) { return true; });
+    result.payloads = frame - piece.firstFrame;
+    result.outputBytes = bytes;
     return result;
 }
 

@@ -29,6 +29,8 @@ struct PieceResult {
     int error = 0;  ///< the errno of a failed read
     std::int64_t lines = 0;
     std::int64_t payloads = 0;
+    std::uint64_t inputBytes = 0;   ///< read from the piece
+    std::uint64_t outputBytes = 0;  ///< of its records (`SizePiece` only)
 };
 
 /// Writes the records of every payload of a piece of the open input `fd` in `format`, with
@@ -38,5 +40,9 @@ PieceResult DecodePiece(int fd, const InputPiece& piece, std::string_view name, 
 
 /// The lines and payloads of a piece, to number the pieces after it.
 PieceResult CountPiece(int fd, const InputPiece& piece);
+
+/// What `DecodePiece` would give, bytes of records included, without writing them: where
+/// the records of the inputs after it begin.
+PieceResult SizePiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format);
 
 }  // namespace kelma::cli

@@ -5,7 +5,9 @@
 #include "decoder/fast_line_scan.h"
 #include "frame_export.h"
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,31 +25,47 @@ class FastFrameWriter {
     /// The most a record can take, and so the room `Write` needs at `out`.
     std::size_t MaxRecordLength() const { return m_maxRecordLength; }
 
+    /// How many bytes `Write` writes for this record, without writing it.
+    std::size_t RecordLength(std::int64_t line, std::int64_t frame,
+                             const HexPayload& payload) const;
+
     /// Writes one record at `out` and returns where it ends.
     char* Write(char* out, std::int64_t line, std::int64_t frame, const HexPayload& payload) const;
 
   private:
-    /// The texts of one part of a record for each value of a field, in slots of one width so
-    /// that each is copied whole, with no length to branch on.
-    struct Table {
-        std::size_t slotWidth = 0;
+    /// Texts in slots of one width, so that each is copied whole with no length to branch
+    /// on; a later copy overwrites what an earlier one wrote past its text.
+    struct Texts {
+        std::size_t width = 0;
         std::vector<char> slots;
         std::vector<std::uint8_t> lengths;
-        char* Put(char* out, std::size_t value) const;
     };
+    static Texts MakeTexts(const std::vector<std::string>& texts,
+                           std::initializer_list<std::size_t> widths);
 
-    static Table MakeTable(const std::vector<std::string>& texts);
+    // The slot widths of CSV and of JSON Lines, each with a copy loop of its own.
+    static constexpr std::array<std::size_t, 2> AnalogWidths = {32, 64};
+    static constexpr std::array<std::size_t, 2> DigitWidths = {16, 128};
 
-    // Fixed parts, each a table of one text.
-    Table m_head;                     ///< before the line number
-    Table m_beforeFrame;              ///< between line and frame numbers
-    Table m_beforePayload;            ///< between the frame number and the payload
-    Table m_afterPayload;             ///< between the payload and the first value
-    std::vector<Table> m_analog;      ///< by item, each value with what follows it
-    std::vector<Table> m_flagDigits;  ///< the four flags of each flag digit, by the digit
-    Table m_hours;
-    Table m_mode;  ///< and the end of the record
+    using WriteFunction = char* (*)(const FastFrameWriter&, char*, std::int64_t, std::int64_t,
+                                    const HexPayload&);
+    /// `Write` with the widths of the value slots fixed at compile time (0: as they come).
+    template <std::size_t AnalogWidth, std::size_t DigitWidth>
+    static char* WriteWith(const FastFrameWriter& writer, char* out, std::int64_t line,
+                           std::int64_t frame, const HexPayload& payload);
+    static WriteFunction ChooseWrite(std::size_t analogWidth, std::size_t digitWidth);
+
+    /// The parts between the variable texts: before the line number, between line and frame
+    /// numbers, between the frame number and the payload, between the payload and the values.
+    Texts m_fixed;
+    /// Each analog value with what follows it, 256 for each item.
+    Texts m_analog;
+    /// By digit value, 16 for each digit field: the four flags of each flag digit, then the
+    /// hours and the mode, the last with the end of the record.
+    Texts m_digits;
+    WriteFunction m_write = nullptr;
     std::size_t m_maxRecordLength = 0;
+    std::size_t m_fixedLength = 0;  ///< of every part but the numbers and the values
 };
 
 }  // namespace kelma

@@ -198,7 +198,7 @@ void FastLogReader::ClassifyFrom(std::size_t pos) {
     m_chunkEnd = m_chunkStart + Chunk;
 }
 
-void FastLogReader::FastLine(std::size_t pos, std::size_t length) {
+inline void FastLogReader::FastLine(std::size_t pos, std::size_t length) {
     const std::size_t bit = pos - m_chunkStart;
     const LineMasks masks{Window(m_masks->blanks.data(), bit),
                           Window(m_masks->callSignStarts.data(), bit),

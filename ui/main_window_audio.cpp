@@ -8,10 +8,11 @@
 #include "item_chart_view.h"
 #include "job_progress.h"
 #include "main_window.h"
+#include "paste_marks.h"
 #include "recent_logs.h"
 #include "sound_input.h"
 #include "toolkit/busy_pointer.h"
-#include "toolkit/change_filtered_text_edit.h"
+#include "toolkit/guttered_text_edit.h"
 
 #include <QAction>
 #include <QDir>
@@ -85,6 +86,7 @@ bool MainWindow::LoadRecordingFile(const QString& path) {
     AbandonListening();
     // The paste path decodes the transcript, so a character the user corrects counts.
     m_pasteBox->setPlainText(TranscriptText(load->Lines()));
+    m_pasteMarks->MarkTranscript(1, load->Lines());
     m_session.AdoptRecordingTimes(*load);
     ShowChange(m_session.PlaceRecordsInTime());
     m_recordingShown = path;
@@ -205,6 +207,7 @@ void MainWindow::AppendHeardLine(const audio::TranscribedLine& line) {
     userCursor.setPosition(userPosition, QTextCursor::KeepAnchor);
     m_pasteBox->setTextCursor(userCursor);
 
+    m_pasteMarks->MarkTranscript(cursor.blockNumber() + 1, {line});
     m_session.SetLineTime(cursor.blockNumber() + 1, line.startSeconds);
     ShowChange(m_session.PlaceRecordsInTime());
 }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace kelma::cli {
@@ -42,6 +43,27 @@ RunOutput Decode(const RunOptions& options) {
         records.append(block.data(), count);
     }
     std::fclose(output);
+    return {status, records};
+}
+
+/// The same through a pipe, where records cannot be written in place but stream in order.
+RunOutput DecodeThroughPipe(const RunOptions& options) {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return {-1, {}};
+    }
+    std::string records;
+    std::thread reader([&records, fd = ends[0]] {
+        std::array<char, 1 << 16> block{};
+        for (ssize_t count; (count = ::read(fd, block.data(), block.size())) > 0;) {
+            records.append(block.data(), static_cast<std::size_t>(count));
+        }
+        ::close(fd);
+    });
+    std::FILE* output = ::fdopen(ends[1], "w");
+    const int status = RunBatchDecoder(options, output);
+    std::fclose(output);
+    reader.join();
     return {status, records};
 }
 
@@ -98,6 +120,8 @@ TEST_F(ScratchFolder, ManyJobsKeepTheOrderOfInputsAndTheirFailures) {
     EXPECT_EQ(oneJob, Decode({files, ExportFormat::Csv, 1, DecodePath::General}));
     for (const unsigned jobs : {2u, 5u, 64u}) {
         EXPECT_EQ(Decode({files, ExportFormat::Csv, jobs}), oneJob) << jobs << " jobs";
+        EXPECT_EQ(DecodeThroughPipe({files, ExportFormat::Csv, jobs}), oneJob)
+            << jobs << " jobs into a pipe";
     }
 }
 
@@ -121,6 +145,8 @@ TEST_F(ScratchFolder, AFileCutIntoPiecesGivesWhatOnePassGives) {
         const RunOutput onePass = Decode({{file}, format, 1});
         EXPECT_EQ(onePass, Decode({{file}, format, 4})) << "four pieces";
         EXPECT_EQ(onePass, Decode({{file}, format, 16})) << "as many pieces as fit";
+        EXPECT_EQ(onePass, DecodeThroughPipe({{file}, format, 4}))
+            << "four jobs into a pipe, which cut nothing";
         if (format == ExportFormat::Csv) {
             EXPECT_EQ(onePass, Decode({{file}, format, 1, DecodePath::General}));
         }

@@ -4,6 +4,7 @@
 // Recordings opened in the window: their transcript in the paste box, the Audio window's
 // picture of them, File > Save Transcript, and the chart against time.
 
+#include "audio/recording_file.h"
 #include "recording_fixture.h"
 #include "ui/item_chart_view.h"
 #include "ui/waterfall_view.h"
@@ -26,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 
@@ -250,6 +252,43 @@ TEST_F(RecordingTest, ChartShowsFramesAgainstTimeWhenAskedAndTellsBothOnHover) {
     EXPECT_FALSE(chart->CanShowTime());
     EXPECT_EQ(chart->PlottedPoints().back().x(), 3.0);
     EXPECT_EQ(chart->HoverText(0), QStringLiteral("Frame 1: %1 mV").arg(Value(1)));
+}
+
+TEST_F(RecordingTest, CharactersTheDecoderDoubtedAreUnderlinedInTheTranscript) {
+    bench::PassOptions options = CleanPass(3, 12);
+    options.snrDb = -9;
+    const KeyedPass pass = WritePass(QStringLiteral("weak.wav"), options);
+    // Where the decoder itself is unsure, read from the same file.
+    std::vector<audio::TranscribedLine> heard;
+    audio::DecodeRecordingFile(pass.path.toStdString(), {},
+                               [&](const audio::TranscribedLine& line) { heard.push_back(line); });
+    // The marks are drawn for the lines on screen.
+    m_window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    OpenThroughMenu(pass.path);
+
+    int doubted = 0;
+    for (std::size_t line = 0; line < heard.size(); ++line) {
+        const int start =
+            PasteBox()->document()->findBlockByNumber(static_cast<int>(line)).position();
+        for (std::size_t at = 0; at < heard[line].confidence.size(); ++at) {
+            // Well below any threshold the box may use for its marks.
+            if (heard[line].confidence[at] >= 0.6) {
+                continue;
+            }
+            ++doubted;
+            bool underlined = false;
+            for (const QTextEdit::ExtraSelection& mark : PasteBox()->extraSelections()) {
+                const int position = start + static_cast<int>(at);
+                underlined =
+                    underlined || (mark.cursor.selectionStart() <= position &&
+                                   position < mark.cursor.selectionEnd() &&
+                                   mark.format.underlineStyle() != QTextCharFormat::NoUnderline);
+            }
+            EXPECT_TRUE(underlined) << "line " << line + 1 << ", character " << at;
+        }
+    }
+    EXPECT_GT(doubted, 0) << "a pass this weak leaves the decoder unsure somewhere";
 }
 
 }  // namespace
