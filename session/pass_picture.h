@@ -28,8 +28,6 @@ struct PassPicture {
     void AddRow(const audio::SpectrumRow& row);
     /// The level of a byte of `rows` in decibels.
     static float LevelDb(std::uint8_t level) { return FloorDb + level * 0.5F; }
-    /// How far into the pass the rows reach.
-    double SecondsCovered() const { return rowSeconds.empty() ? 0 : rowSeconds.back(); }
 };
 
 }  // namespace kelma

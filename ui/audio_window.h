@@ -41,8 +41,6 @@ class AudioWindow : public QWidget {
     void SetSpeed(double wpm);
     void StopListening();
 
-    WaterfallView* Waterfall() const { return m_waterfall; }
-
   signals:
     /// The user changed a pin.
     void optionsChanged();

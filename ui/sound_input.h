@@ -40,9 +40,6 @@ class SoundInput : public QObject {
     /// Stops the device. The lines the decoder still holds follow, then `stopped`.
     void Stop();
 
-    bool IsListening() const { return m_source != nullptr; }
-    QString DeviceName() const { return m_device.description(); }
-
   signals:
     /// A line heard; its times are seconds from the start of the listening.
     void lineHeard(const kelma::audio::TranscribedLine& line);

@@ -42,9 +42,8 @@ class WaterfallView : public QWidget {
     double FrequencyAt(int x) const;
     int XOfFrequency(double hz) const;
 
-    /// What is shown, for the tests and for saving: rows and the track drawn.
+    /// How many spectrum rows are shown.
     int RowCount() const { return static_cast<int>(m_picture.rows.size()); }
-    const PassPicture& Picture() const { return m_picture; }
     /// The latest tone followed, if a tone was found.
     std::optional<double> CurrentTone() const;
 

@@ -6,16 +6,20 @@
 // and the window decodes it as it plays.
 
 #include "recording_fixture.h"
+#include "ui/audio_choices.h"
 #include "ui/item_chart_view.h"
 #include "ui/waterfall_view.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <cmath>
 #include <optional>
@@ -69,6 +73,29 @@ class ListenTest : public RecordingWindowTest {
     std::optional<QAudioDevice> m_input;
     QString m_player;
 };
+
+TEST_F(ListenTest, InputDialogListsTheInputsWithTheDefaultChosen) {
+    std::optional<QString> offered;
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("ListenDialog"));
+        auto* devices = dialog->findChild<QComboBox*>(QStringLiteral("InputDevice"));
+        ASSERT_NE(devices, nullptr);
+        offered = devices->currentText();
+        for (int index = 0; index < devices->count(); ++index) {
+            listed << devices->itemText(index);
+        }
+        dialog->accept();
+    });
+    const std::optional<QAudioDevice> chosen = ChooseInputWithDialog(&m_window);
+    ASSERT_TRUE(offered.has_value());
+    EXPECT_EQ(*offered, QMediaDevices::defaultAudioInput().description());
+    EXPECT_TRUE(listed.contains(m_input->description()));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->id(), QMediaDevices::defaultAudioInput().id());
+}
 
 TEST_F(ListenTest, PassPlayedIntoTheSoundCardEndsAsTheRecordingsFramesAfterTheUsersText) {
     bench::PassOptions options = CleanPass(2, 21);
