@@ -30,6 +30,11 @@ int RunCommandLine(int argc, char** argv) {
                    "the order of the inputs (default: the number of processors)")
         ->check(CLI::Range(1u, 4096u))
         ->option_text("N");
+    bool reportRejects = false;
+    app.add_flag("--rejects", reportRejects,
+                 "Tell on standard error each line that is no frame but looks like a damaged "
+                 "beacon line (it holds the call sign or the name, or is within two characters "
+                 "of a frame), with its line number and why; decodes on one thread");
     std::vector<std::string> files;
     app.add_option("FILE", files, "Beacon logs to decode; none, or -, reads standard input");
     app.set_version_flag("--version", "kelma4-decode " KELMA_VERSION);
@@ -56,8 +61,9 @@ int RunCommandLine(int argc, char** argv) {
     // A closed pipe shows as EPIPE on the write, so that the run ends in order, not by signal.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const RunOptions options{
-        files, formatName == "csv" ? ExportFormat::Csv : ExportFormat::JsonLines, jobs};
+    const RunOptions options{files,
+                             formatName == "csv" ? ExportFormat::Csv : ExportFormat::JsonLines,
+                             jobs, DecodePath::Fast, reportRejects};
     const int status = RunBatchDecoder(options, stdout);
     if (status != ExitOutputFailed && std::fclose(stdout) != 0 && errno != EPIPE) {
         std::fprintf(stderr, "kelma4-decode: cannot write output: %s\n", std::strerror(errno));

@@ -626,7 +626,8 @@ int RunGeneralPath(const RunOptions& options, std::FILE* output) {
             status = ExitInputFailed;
             continue;
         }
-        const InputResult result = DecodeInput(input, file, options.format, stream, progress);
+        const InputResult result =
+            DecodeInput(input, file, options.format, options.reportRejects, stream, progress);
         if (!isStdin) {
             std::fclose(input);
         }
@@ -645,7 +646,8 @@ int RunGeneralPath(const RunOptions& options, std::FILE* output) {
 }  // namespace
 
 int RunBatchDecoder(const RunOptions& options, std::FILE* output) {
-    if (options.path == DecodePath::General) {
+    // Only the general reader sees the lines that are no payload.
+    if (options.path == DecodePath::General || options.reportRejects) {
         return RunGeneralPath(options, output);
     }
     Run run(options, output);

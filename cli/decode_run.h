@@ -23,6 +23,8 @@ struct RunOptions {
     ExportFormat format = ExportFormat::Csv;
     unsigned jobs = 1;  ///< inputs, or pieces of one large input, decoded at once (fast path)
     DecodePath path = DecodePath::Fast;
+    /// Lines that look like damaged beacon lines are told on standard error, with the reason.
+    bool reportRejects = false;
 };
 
 /// A whole run of the batch decoder: the records of every input, in the order given, on
