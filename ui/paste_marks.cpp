@@ -141,7 +141,9 @@ void PasteMarks::MarkDoubts(int number, std::vector<CharacterDoubt> doubts) {
 }
 
 bool PasteMarks::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_edit->viewport() || event->type() != QEvent::ToolTip) {
+    // The type first: while the box is being destroyed its viewport still sends events, and
+    // the box may no longer be asked for anything.
+    if (event->type() != QEvent::ToolTip || watched != m_edit->viewport()) {
         return QObject::eventFilter(watched, event);
     }
     const auto* help = static_cast<QHelpEvent*>(event);
