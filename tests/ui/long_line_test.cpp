@@ -98,7 +98,7 @@ struct LongLineEdit {
 };
 
 TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
-    const QString line = LongLine(900);
+    const QString line = LongLine(1500);
     std::vector<QString> history;  // the expected texts the undo steps go back through
     const std::vector<LongLineEdit> edits{
         {"paste the line",
@@ -134,6 +134,26 @@ TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
              expected.remove(UserPosition(box, at), 1);
              PutCursor(box, at);
              QTest::keyClick(&box, Qt::Key_Delete);
+         }},
+        {"step over a soft break with the arrow keys and type",
+         [](auto& box, QString& expected) {
+             const int at = SoftBlockStart(box, 4);
+             expected.insert(UserPosition(box, at - 2) + 3, QStringLiteral("z"));
+             PutCursor(box, at - 2);
+             for (int step = 0; step < 3; ++step) {
+                 QTest::keyClick(&box, Qt::Key_Right);
+             }
+             QTest::keyClicks(&box, QStringLiteral("z"));
+         }},
+        {"select back over a soft break and type over it",
+         [](auto& box, QString& expected) {
+             const int at = SoftBlockStart(box, 5);
+             expected.replace(UserPosition(box, at + 2) - 4, 4, QStringLiteral("w"));
+             PutCursor(box, at + 2);
+             for (int step = 0; step < 4; ++step) {
+                 QTest::keyClick(&box, Qt::Key_Left, Qt::ShiftModifier);
+             }
+             QTest::keyClicks(&box, QStringLiteral("w"));
          }},
         {"Enter in the middle of a soft block",
          [](auto& box, QString& expected) {
@@ -233,6 +253,7 @@ TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
     FrameStore followed;
     FrameStore whole;
     for (const LongLineEdit& edit : edits) {
+        SCOPED_TRACE(edit.name);
         edit.apply(box, expected);
         if (edit.isUndoStep) {
             history.push_back(expected);

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kelma::ui {
 
@@ -106,17 +107,20 @@ void ChangeFilteredTextEdit::insertFromMimeData(const QMimeData* source) {
     cursor.beginEditBlock();
     const int start = cursor.selectionStart();
     cursor.insertText(source->text());
-    // Qt gives each new block the format of the block it was inserted in: lines pasted into
-    // a block that goes on from the one before would go on too.
-    for (QTextBlock block = document()->findBlock(start).next();
-         block.isValid() && block.position() <= cursor.position(); block = block.next()) {
-        if (SoftLineBreaks::IsMarked(block)) {
+    // Qt gives each new block the format of the block it was inserted in, which keeps its
+    // own: lines pasted into a block that goes on from the one before would go on too.
+    const QTextBlock first = document()->findBlock(start);
+    if (SoftLineBreaks::IsMarked(first)) {
+        for (QTextBlock block = first.next();
+             block.isValid() && block.position() <= cursor.position(); block = block.next()) {
             QTextCursor(block).setBlockFormat(SoftLineBreaks::Marked(block.blockFormat(), false));
         }
     }
     // Split in the same edit, so that Qt never lays out a long pasted line whole.
     SoftLineBreaks::Adjust(*document(), m_softBreaks, start, cursor.position());
+    m_editAdjusted = true;
     cursor.endEditBlock();
+    m_editAdjusted = false;
     setTextCursor(cursor);
     ensureCursorVisible();
 }
@@ -159,6 +163,24 @@ void ChangeFilteredTextEdit::keyPressEvent(QKeyEvent* event) {
         setTextCursor(cursor);
         ensureCursorVisible();
         event->accept();
+        return;
+    }
+    const bool selects =
+        event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar;
+    if (selects || (!cursor.hasSelection() && (event == QKeySequence::MoveToNextChar ||
+                                               event == QKeySequence::MoveToPreviousChar))) {
+        QPlainTextEdit::keyPressEvent(event);
+        // Both sides of a soft break are one place in the user's text: a step across it alone
+        // would move the cursor by no character.
+        QTextCursor moved = textCursor();
+        const int position = moved.position();
+        if (std::abs(position - cursor.position()) == 1 &&
+            m_softBreaks.IsSoft(std::min(position, cursor.position()))) {
+            moved.movePosition(position > cursor.position() ? QTextCursor::NextCharacter
+                                                            : QTextCursor::PreviousCharacter,
+                               selects ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+            setTextCursor(moved);
+        }
         return;
     }
     if (!cursor.hasSelection()) {
@@ -231,7 +253,8 @@ void ChangeFilteredTextEdit::AdjustEditedBlocks() {
     const std::int64_t from = m_editedFrom;
     const std::int64_t to = m_editedTo;
     m_editedFrom = m_editedTo = -1;
-    if (from < 0 || !SoftLineBreaks::NeedsAdjusting(*document(), m_softBreaks, from, to)) {
+    if (from < 0 || m_editAdjusted ||
+        !SoftLineBreaks::NeedsAdjusting(*document(), m_softBreaks, from, to)) {
         return;
     }
     m_adjusting = true;

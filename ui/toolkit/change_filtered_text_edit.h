@@ -48,8 +48,9 @@ class ChangeFilteredTextEdit : public QPlainTextEdit {
     void insertFromMimeData(const QMimeData* source) override;
     /// A copy, cut or drag across a soft break carries the text without it.
     QMimeData* createMimeDataFromSelection() const override;
-    /// Backspace and Delete at a soft break take the character beyond it; Enter in a block
-    /// that goes on from the one before starts a real line.
+    /// Backspace and Delete at a soft break take the character beyond it, the arrow keys step
+    /// over it with the character beyond; Enter in a block that goes on from the one before
+    /// starts a real line.
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
@@ -65,6 +66,8 @@ class ChangeFilteredTextEdit : public QPlainTextEdit {
     std::int64_t m_editedFrom = -1;
     std::int64_t m_editedTo = -1;
     bool m_adjusting = false;
+    /// The edit under way marks and splits its blocks itself.
+    bool m_editAdjusted = false;
     bool m_changed = false;
     /// The lines before an edit that emptied the box (setPlainText begins so): whether the
     /// text then really changed shows only once the new text is in.

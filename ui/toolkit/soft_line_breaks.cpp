@@ -154,6 +154,10 @@ void SoftLineBreaks::Adjust(QTextDocument& document, const SoftLineBreaks& break
         cursor.setBlockFormat(Marked(block.blockFormat(), WantsMark(block, breaks)));
     }
     while (block.isValid() && block.position() <= to) {
+        if (block.length() - 1 <= LongestBlock) {
+            block = block.next();
+            continue;
+        }
         const int start = block.position();
         const int length = block.length();
         const std::vector<qsizetype> starts = PieceStarts(block.text());
@@ -163,9 +167,7 @@ void SoftLineBreaks::Adjust(QTextDocument& document, const SoftLineBreaks& break
             cursor.insertBlock(Marked(block.blockFormat(), true));
         }
         to += static_cast<std::int64_t>(starts.size());
-        block = starts.empty()
-                    ? block.next()
-                    : document.findBlock(start + length + static_cast<int>(starts.size()));
+        block = document.findBlock(start + length + static_cast<int>(starts.size()));
     }
 }
 
