@@ -214,6 +214,29 @@ TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
              PutCursor(box, at);
              QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
          }},
+        {"paste a block up to the longest kept whole",
+         [](auto& box, QString& expected) {
+             const int at = SoftBlockStart(box, 2) + 10;
+             const int length = box.document()->findBlock(at).length() - 1;
+             const QString word(SoftLineBreaks::LongestBlock - length, QLatin1Char('k'));
+             expected.insert(UserPosition(box, at), word);
+             QApplication::clipboard()->setText(word);
+             PutCursor(box, at);
+             QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+             EXPECT_EQ(box.textCursor().block().length() - 1, SoftLineBreaks::LongestBlock);
+         }},
+        {"type one more character into it",
+         [](auto& box, QString& expected) {
+             expected.insert(UserPosition(box, box.textCursor().position()), QStringLiteral("q"));
+             QTest::keyClicks(&box, QStringLiteral("q"));
+         }},
+        {"Backspace joins two lines",
+         [](auto& box, QString& expected) {
+             const int at = LineBlockStart(box, 0);
+             expected.remove(UserPosition(box, at) - 2, 2);
+             PutCursor(box, at);
+             QTest::keyClick(&box, Qt::Key_Backspace);
+         }},
         {"cut it all",
          [](auto& box, QString& expected) {
              box.selectAll();

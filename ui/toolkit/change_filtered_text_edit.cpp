@@ -183,18 +183,18 @@ void ChangeFilteredTextEdit::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
-    if (!cursor.hasSelection()) {
-        const bool deletesBack =
-            event == QKeySequence::DeleteStartOfWord ||
-            (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier));
-        const bool deletesForward =
-            event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord;
+    const bool deletesBack =
+        event == QKeySequence::DeleteStartOfWord ||
+        (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier));
+    const bool deletesForward =
+        event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord;
+    if (!cursor.hasSelection() && (deletesBack || deletesForward)) {
         const int position = cursor.position();
         if (deletesBack) {
             while (cursor.position() > 0 && m_softBreaks.IsSoft(cursor.position() - 1)) {
                 cursor.setPosition(cursor.position() - 1);
             }
-        } else if (deletesForward) {
+        } else {
             while (m_softBreaks.IsSoft(cursor.position())) {
                 cursor.setPosition(cursor.position() + 1);
             }
@@ -203,7 +203,26 @@ void ChangeFilteredTextEdit::keyPressEvent(QKeyEvent* event) {
             setTextCursor(cursor);
         }
     }
+    // A key that may join blocks or make one too long is handled as an edit of its own, in
+    // which the blocks are marked and split too, so that undo and redo go through states
+    // that need neither. Other keys keep Qt's own undo steps, which run typing together.
+    const bool mayJoin = cursor.hasSelection() || ((deletesBack || deletesForward) &&
+                                                   (cursor.atBlockStart() || cursor.atBlockEnd()));
+    const bool mayLengthen =
+        cursor.block().length() + event->text().size() > SoftLineBreaks::LongestBlock;
+    if ((!mayJoin && !mayLengthen) || event == QKeySequence::Undo || event == QKeySequence::Redo) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    QTextCursor edit(document());
+    edit.beginEditBlock();
     QPlainTextEdit::keyPressEvent(event);
+    const QTextBlock block = textCursor().block();
+    SoftLineBreaks::Adjust(*document(), m_softBreaks, block.position(),
+                           block.position() + block.length());
+    m_editAdjusted = true;
+    edit.endEditBlock();
+    m_editAdjusted = false;
 }
 
 std::int64_t ChangeFilteredTextEdit::DocumentLength() const {
@@ -253,7 +272,9 @@ void ChangeFilteredTextEdit::AdjustEditedBlocks() {
     const std::int64_t from = m_editedFrom;
     const std::int64_t to = m_editedTo;
     m_editedFrom = m_editedTo = -1;
-    if (from < 0 || m_editAdjusted ||
+    // An undo or redo in the middle of the history brings back a state that was marked and
+    // split when it was made: adjusting it would cut off the steps to redo.
+    if (from < 0 || m_editAdjusted || document()->availableRedoSteps() > 0 ||
         !SoftLineBreaks::NeedsAdjusting(*document(), m_softBreaks, from, to)) {
         return;
     }

@@ -13,10 +13,7 @@ namespace {
 
 constexpr int GoesOnProperty = QTextFormat::UserProperty + 0x4B31;
 
-// A key in a block of this size costs Qt about a millisecond of layout. Blocks up to twice
-// that are left whole, so that typing does not split again at every key.
-constexpr qsizetype PieceLength = 4096;
-constexpr qsizetype LongestBlock = 2 * PieceLength;
+constexpr qsizetype PieceLength = SoftLineBreaks::LongestBlock / 2;
 // How far back from a piece's full length a space is looked for, to break after it as
 // wrapping would.
 constexpr qsizetype SpaceSearch = PieceLength / 4;
@@ -25,7 +22,7 @@ constexpr qsizetype SpaceSearch = PieceLength / 4;
 std::vector<qsizetype> PieceStarts(const QString& text) {
     std::vector<qsizetype> starts;
     qsizetype start = 0;
-    while (text.size() - start > LongestBlock) {
+    while (text.size() - start > SoftLineBreaks::LongestBlock) {
         qsizetype cut = start + PieceLength;
         for (qsizetype at = cut; at > cut - SpaceSearch; --at) {
             if (text[at - 1] == QLatin1Char(' ')) {
@@ -71,8 +68,15 @@ SoftLineBreaks::Change SoftLineBreaks::Follow(const QTextDocument& document, std
     if (block.isValid() && block.position() <= position) {
         block = block.next();
     }
+    // A paste of many lines gives them all one format: look each format up once.
+    int formatIndex = -1;
+    bool marked = false;
     for (; block.isValid() && block.position() <= position + added; block = block.next()) {
-        if (IsMarked(block)) {
+        if (block.blockFormatIndex() != formatIndex) {
+            formatIndex = block.blockFormatIndex();
+            marked = IsMarked(block);
+        }
+        if (marked) {
             found.push_back(block.position() - 1);
         }
     }
@@ -138,7 +142,7 @@ bool SoftLineBreaks::NeedsAdjusting(const QTextDocument& document, const SoftLin
         return true;
     }
     for (; block.isValid() && block.position() <= to; block = block.next()) {
-        if (block.length() - 1 > LongestBlock) {
+        if (block.length() - 1 > SoftLineBreaks::LongestBlock) {
             return true;
         }
     }
@@ -154,7 +158,7 @@ void SoftLineBreaks::Adjust(QTextDocument& document, const SoftLineBreaks& break
         cursor.setBlockFormat(Marked(block.blockFormat(), WantsMark(block, breaks)));
     }
     while (block.isValid() && block.position() <= to) {
-        if (block.length() - 1 <= LongestBlock) {
+        if (block.length() - 1 <= SoftLineBreaks::LongestBlock) {
             block = block.next();
             continue;
         }

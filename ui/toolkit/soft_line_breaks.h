@@ -25,6 +25,11 @@ namespace kelma::ui {
 /// format of whichever block its entry came from.
 class SoftLineBreaks {
   public:
+    /// Blocks up to this length are left whole: Qt lays one out in about a millisecond at a
+    /// key. Longer ones are split in two or more of about half of it, so that typing does not
+    /// split again at every key.
+    static constexpr int LongestBlock = 8192;
+
     /// An edit as the user's text sees it.
     struct Change {
         std::int64_t position = 0;
