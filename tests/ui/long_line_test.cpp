@@ -23,11 +23,25 @@
 namespace kelma::ui {
 namespace {
 
+QString Payload(int index) {
+    return QStringLiteral("qx7kvn kelma 00 B4 1E 20 90 88 80 70 9 5 A %1 A").arg(index % 10);
+}
+
 /// Payloads joined by no-break spaces: one line far longer than a block is kept.
 QString LongLine(int payloads) {
     QString text;
     for (int i = 0; i < payloads; ++i) {
-        text += QStringLiteral("qx7kvn kelma 00 B4 1E 20 90 88 80 70 9 5 A %1 A\u00A0").arg(i % 10);
+        text += Payload(i) + QChar::Nbsp;
+    }
+    return text;
+}
+
+/// Lines after the long one that decode to frames, whose line numbers tell any line end
+/// counted wrong before them.
+QString PayloadLines(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        text += QStringLiteral("\r\n") + Payload(i);
     }
     return text;
 }
@@ -98,7 +112,7 @@ struct LongLineEdit {
 };
 
 TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
-    const QString line = LongLine(1500);
+    const QString line = LongLine(1500) + PayloadLines(5);
     std::vector<QString> history;  // the expected texts the undo steps go back through
     const std::vector<LongLineEdit> edits{
         {"paste the line",
@@ -283,6 +297,7 @@ TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
         }
         ASSERT_EQ(FirstDifference(box.TextWithCrLf(), expected), "") << edit.name;
         const std::int16_t count = box.Lines().Decode(followed);
+        EXPECT_TRUE(expected.isEmpty() || count > 0) << edit.name << ": no frame to compare";
         EXPECT_EQ(count, DecodeText(whole, CoreText(expected))) << edit.name;
         EXPECT_EQ(followed.PayloadCount(), whole.PayloadCount()) << edit.name;
         for (int position = 1; position <= FrameCapacity; ++position) {
@@ -293,7 +308,8 @@ TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
         for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
             longest = std::max(longest, block.length() - 1);
         }
-        EXPECT_LE(longest, 8192) << edit.name << ": a block Qt would lay out at length";
+        EXPECT_LE(longest, SoftLineBreaks::LongestBlock)
+            << edit.name << ": a block Qt would lay out at length";
     }
 }
 
