@@ -20,9 +20,11 @@ namespace kelma::ui {
 /// the user's text, which the box reads, copies and decodes without it.
 ///
 /// This keeps where those separators are, and turns positions in the document into
-/// positions in the user's text. The block formats carry the marks through undo and redo;
-/// the positions kept here are what counts, for Qt gives a block left after a deletion the
-/// format of whichever block its entry came from.
+/// positions in the user's text. The positions kept here are what counts: Qt gives a block
+/// left after a deletion the format of whichever block its entry came from, and a new block
+/// the format of the block it was split from. The box puts such marks right within the edit
+/// that spoilt them, so that undo and redo, which bring the formats back, bring back marks
+/// that match.
 class SoftLineBreaks {
   public:
     /// Blocks up to this length are left whole: Qt lays one out in about a millisecond at a
