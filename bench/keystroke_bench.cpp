@@ -119,22 +119,24 @@ void KeystrokeInTwentyMegabytes(benchmark::State& state) {
     kelma::ui::MainWindow window;
     window.show();
     QPlainTextEdit* pasteBox = PasteBox(window, state.range(2) != 0);
-    pasteBox->setPlainText(
-        BoxText(TwentyMegabytesOfLines, state.range(0) == 0 ? Layout::Lines : Layout::OneLine));
+    const bool oneLine = state.range(0) != 0;
+    const QString text = BoxText(TwentyMegabytesOfLines, oneLine ? Layout::OneLine : Layout::Lines);
+    if (oneLine) {
+        // Pasted, as a user gets it there: setting it by code lays the line out whole once.
+        QApplication::clipboard()->setText(text);
+        pasteBox->setFocus();
+        QTest::keyClick(pasteBox, Qt::Key_V, Qt::ControlModifier);
+        QApplication::clipboard()->clear();
+    } else {
+        pasteBox->setPlainText(text);
+    }
     TypeKeys(state, window, pasteBox, state.range(1) != 0);
 }
 BENCHMARK(KeystrokeInTwentyMegabytes)
-    ->ArgsProduct({{0}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->ArgNames({"one_line", "in_first_line", "wrapped"})
     ->UseManualTime()
     ->Iterations(20)
-    ->Unit(benchmark::kMillisecond);
-// Each key in one 20 MB line takes seconds of Qt's own text layout: a few keys tell enough.
-BENCHMARK(KeystrokeInTwentyMegabytes)
-    ->ArgsProduct({{1}, {0, 1}, {0, 1}})
-    ->ArgNames({"one_line", "in_first_line", "wrapped"})
-    ->UseManualTime()
-    ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 
 // Ctrl+V of a text into the empty box, until the window is repainted: 100,000 lines (0),

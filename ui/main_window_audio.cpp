@@ -207,22 +207,24 @@ void MainWindow::AppendHeardLine(const audio::TranscribedLine& line) {
     userCursor.setPosition(userPosition, QTextCursor::KeepAnchor);
     m_pasteBox->setTextCursor(userCursor);
 
-    m_pasteMarks->MarkTranscript(cursor.blockNumber() + 1, {line});
-    m_session.SetLineTime(cursor.blockNumber() + 1, line.startSeconds);
+    // Numbered as a decode run numbers the box's lines.
+    const int number = m_pasteBox->LineAtPosition(cursor.position()).number;
+    m_pasteMarks->MarkTranscript(number, {line});
+    m_session.SetLineTime(number, line.startSeconds);
     ShowChange(m_session.PlaceRecordsInTime());
 }
 
 void MainWindow::OnLinesCountChanged(int position, int removed, int /*added*/) {
     QTextDocument* document = m_pasteBox->document();
-    const int lineCount = document->blockCount();
     const qsizetype length = document->characterCount() - 1;
+    const int lineCount = m_pasteBox->LineAtPosition(static_cast<int>(length)).number;
     if (length == 0 || (position == 0 && removed >= m_boxLength && m_boxLength > 0)) {
         // Emptied or replaced whole (CLS, a log, another recording): its lines are new.
         m_session.ClearLineTimes();
     } else if (lineCount != m_lineCount) {
         const QTextBlock edited = document->findBlock(position);
         const int delta = lineCount - m_lineCount;
-        int unmoved = edited.blockNumber() + 1;  // the last line whose number stays
+        int unmoved = m_pasteBox->LineAtPosition(position).number;  // the last that stays
         if (delta > 0) {
             // A line split in two: its time goes with the longer part, which is the line
             // itself when the user opened a line above it or typed a word before Enter.

@@ -141,7 +141,8 @@ void PasteMarks::MarkDoubts(int number, std::vector<CharacterDoubt> doubts) {
 }
 
 bool PasteMarks::eventFilter(QObject* watched, QEvent* event) {
-    // The type first: while the box is being destroyed its viewport is no longer reachable.
+    // The type first: while the box is being destroyed its viewport still sends events, and
+    // the box may no longer be asked for anything.
     if (event->type() != QEvent::ToolTip || watched != m_edit->viewport()) {
         return QObject::eventFilter(watched, event);
     }

@@ -3,8 +3,13 @@
 
 // Drives the main window through its controls, found by their design names.
 
+#include "decoder/text_decoding.h"
 #include "main_window_fixture.h"
+#include "ui/qt_text.h"
+#include "ui/toolkit/change_filtered_text_edit.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +18,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +79,43 @@ TEST_F(MainWindowTest, TypingCountsAPayloadOnlyAtExactlyTwentyOneCharacters) {
     }
     QTest::keyClick(PasteBox(), 'B');
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 0"));
+}
+
+TEST_F(MainWindowTest, OneLongPastedLineStaysOneLineForTheFrames) {
+    QString longLine;
+    while (longLine.size() < 100'000) {
+        longLine += QStringLiteral("kelma 00B41E2090 ");
+    }
+    QApplication::clipboard()->setText(longLine + QStringLiteral("\r\n") + BeaconLines(17));
+    PasteBox()->setFocus();
+    QTest::keyClick(PasteBox(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_GT(PasteBox()->document()->blockCount(), 18) << "the long line held in blocks";
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 17"));
+    EXPECT_EQ(m_window.Store().Origin(1).Line(), 2);
+
+    // Backspace and typing at the first soft break, then a line end in the long line.
+    QTextCursor cursor = PasteBox()->textCursor();
+    cursor.setPosition(PasteBox()->document()->begin().next().position());
+    PasteBox()->setTextCursor(cursor);
+    QTest::keyClick(PasteBox(), Qt::Key_Backspace);
+    QTest::keyClicks(PasteBox(), QStringLiteral("z"));
+    cursor.setPosition(50'000);
+    PasteBox()->setTextCursor(cursor);
+    QTest::keyClick(PasteBox(), Qt::Key_Return);
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 17"));
+    EXPECT_EQ(m_window.Store().Origin(1).Line(), 3);
+
+    const auto* box = qobject_cast<ChangeFilteredTextEdit*>(PasteBox());
+    ASSERT_NE(box, nullptr);
+    FrameStore whole;
+    EXPECT_EQ(m_window.Store().FrameCount(), DecodeText(whole, CoreText(box->TextWithCrLf())));
+    for (int position = 1; position <= whole.FrameCount(); ++position) {
+        EXPECT_EQ(m_window.Store().Record(position), whole.Record(position));
+        EXPECT_EQ(m_window.Store().Origin(position).Line(), whole.Origin(position).Line());
+    }
+    EXPECT_EQ(box->TextWithCrLf().size(),
+              longLine.size() + 2 + 2 + BeaconLines(17, QStringLiteral("\r\n")).size())
+        << "one character taken, one typed, one line end";
 }
 
 TEST_F(MainWindowTest, ShorterRunMovesThePositionIntoItsRange) {

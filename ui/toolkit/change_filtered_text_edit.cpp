@@ -4,26 +4,31 @@
 
 #include "ui/qt_text.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kelma::ui {
 
 namespace {
 
-/// The document's own units, line breaks as U+2029 and U+2028 and special spaces kept.
+/// The user's text: the document's own units, line breaks as U+2029 and U+2028 and special
+/// spaces kept, without the soft breaks.
 class DocumentText : public IncrementalTextDecoder::TextSource {
   public:
     /// `readsMost`: the edit replaced most of a text of moderate size, as a paste into an
     /// empty box does. Reading its many short blocks through a cursor costs a look-up per
     /// block; the whole text is then copied at once instead.
-    DocumentText(QTextDocument* document, bool readsMost) : m_cursor(document) {
+    DocumentText(QTextDocument* document, const SoftLineBreaks& softBreaks, bool readsMost)
+        : m_cursor(document), m_softBreaks(softBreaks) {
         if (readsMost) {
-            m_whole = document->toRawText();
+            m_whole = softBreaks.Strip(document->toRawText(), 0);
         }
     }
 
@@ -33,14 +38,17 @@ class DocumentText : public IncrementalTextDecoder::TextSource {
                                             static_cast<std::size_t>(length));
         }
         // Only the part asked for is copied, however long its block.
-        m_cursor.setPosition(static_cast<int>(position));
-        m_cursor.setPosition(static_cast<int>(position + length), QTextCursor::KeepAnchor);
-        m_units = m_cursor.selectedText();
+        const std::int64_t start = m_softBreaks.DocumentPosition(position);
+        const std::int64_t end = m_softBreaks.DocumentPosition(position + length - 1) + 1;
+        m_cursor.setPosition(static_cast<int>(start));
+        m_cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+        m_units = m_softBreaks.Strip(m_cursor.selectedText(), start);
         return CoreText(m_units);
     }
 
   private:
     QTextCursor m_cursor;
+    const SoftLineBreaks& m_softBreaks;
     QString m_units;
     QString m_whole;
 };
@@ -65,7 +73,7 @@ QString ChangeFilteredTextEdit::TextWithCrLf() const {
         // U+2028 LINE SEPARATOR and U+2029 PARAGRAPH SEPARATOR, in one comparison.
         return (unit.unicode() & 0xFFFE) == 0x2028;
     };
-    const QString raw = document()->toRawText();
+    const QString raw = m_softBreaks.Strip(document()->toRawText(), 0);
     const QChar* const end = raw.cend();
     QString text;
     text.reserve(raw.size() + raw.size() / 16);
@@ -96,9 +104,125 @@ void ChangeFilteredTextEdit::insertFromMimeData(const QMimeData* source) {
     // As Qt's own insertion of plain text: the selection replaced, in one undo step, in the
     // cursor's character format, the cursor left after the text.
     QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    const int start = cursor.selectionStart();
     cursor.insertText(source->text());
+    // Qt gives each new block the format of the block it was inserted in, which keeps its
+    // own: lines pasted into a block that goes on from the one before would go on too.
+    const QTextBlock first = document()->findBlock(start);
+    if (SoftLineBreaks::IsMarked(first)) {
+        for (QTextBlock block = first.next();
+             block.isValid() && block.position() <= cursor.position(); block = block.next()) {
+            QTextCursor(block).setBlockFormat(SoftLineBreaks::Marked(block.blockFormat(), false));
+        }
+    }
+    // Split in the same edit, so that Qt never lays out a long pasted line whole.
+    SoftLineBreaks::Adjust(*document(), m_softBreaks, start, cursor.position());
+    m_editAdjusted = true;
+    cursor.endEditBlock();
+    m_editAdjusted = false;
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+QMimeData* ChangeFilteredTextEdit::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    const QString selected = cursor.selectedText();
+    const QString text = m_softBreaks.Strip(selected, cursor.selectionStart());
+    if (text.size() == selected.size()) {
+        return QPlainTextEdit::createMimeDataFromSelection();
+    }
+    // The plain text Qt's own copy gives: line breaks as LF, no-break spaces as blanks.
+    QString plain = text;
+    for (QChar& unit : plain) {
+        if ((unit.unicode() & 0xFFFE) == 0x2028 || (unit.unicode() & 0xFFFE) == 0xFDD0) {
+            unit = QLatin1Char('\n');
+        } else if (unit == QChar::Nbsp) {
+            unit = QLatin1Char(' ');
+        }
+    }
+    auto* data = new QMimeData;
+    data->setText(plain);
+    return data;
+}
+
+void ChangeFilteredTextEdit::keyPressEvent(QKeyEvent* event) {
+    QTextCursor cursor = textCursor();
+    if (isReadOnly()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (event == QKeySequence::InsertParagraphSeparator &&
+        (cursor.hasSelection() || SoftLineBreaks::IsMarked(cursor.block()))) {
+        // Qt's own Enter gives the new block the format of the block it splits, mark and all.
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        cursor.insertBlock(SoftLineBreaks::Marked(cursor.blockFormat(), false),
+                           cursor.charFormat());
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    const bool selects =
+        event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar;
+    if (selects || (!cursor.hasSelection() && (event == QKeySequence::MoveToNextChar ||
+                                               event == QKeySequence::MoveToPreviousChar))) {
+        QPlainTextEdit::keyPressEvent(event);
+        // Both sides of a soft break are one place in the user's text: a step across it alone
+        // would move the cursor by no character.
+        QTextCursor moved = textCursor();
+        const int position = moved.position();
+        if (std::abs(position - cursor.position()) == 1 &&
+            m_softBreaks.IsSoft(std::min(position, cursor.position()))) {
+            moved.movePosition(position > cursor.position() ? QTextCursor::NextCharacter
+                                                            : QTextCursor::PreviousCharacter,
+                               selects ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+            setTextCursor(moved);
+        }
+        return;
+    }
+    const bool deletesBack =
+        event == QKeySequence::DeleteStartOfWord ||
+        (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier));
+    const bool deletesForward =
+        event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord;
+    if (!cursor.hasSelection() && (deletesBack || deletesForward)) {
+        const int position = cursor.position();
+        if (deletesBack) {
+            while (cursor.position() > 0 && m_softBreaks.IsSoft(cursor.position() - 1)) {
+                cursor.setPosition(cursor.position() - 1);
+            }
+        } else {
+            while (m_softBreaks.IsSoft(cursor.position())) {
+                cursor.setPosition(cursor.position() + 1);
+            }
+        }
+        if (cursor.position() != position) {
+            setTextCursor(cursor);
+        }
+    }
+    // A key that may join blocks or make one too long is handled as an edit of its own, in
+    // which the blocks are marked and split too, so that undo and redo go through states
+    // that need neither. Other keys keep Qt's own undo steps, which run typing together.
+    const bool mayJoin = cursor.hasSelection() || ((deletesBack || deletesForward) &&
+                                                   (cursor.atBlockStart() || cursor.atBlockEnd()));
+    const bool mayLengthen =
+        cursor.block().length() + event->text().size() > SoftLineBreaks::LongestBlock;
+    if ((!mayJoin && !mayLengthen) || event == QKeySequence::Undo || event == QKeySequence::Redo) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    QPlainTextEdit::keyPressEvent(event);
+    const QTextBlock block = textCursor().block();
+    SoftLineBreaks::Adjust(*document(), m_softBreaks, block.position(),
+                           block.position() + block.length());
+    m_editAdjusted = true;
+    edit.endEditBlock();
+    m_editAdjusted = false;
 }
 
 std::int64_t ChangeFilteredTextEdit::DocumentLength() const {
@@ -109,7 +233,7 @@ std::int64_t ChangeFilteredTextEdit::DocumentLength() const {
 void ChangeFilteredTextEdit::OnContentsChange(int position, int removed, int added) {
     // Qt reports some changes with that last separator counted, and emptying the document
     // as a change of its own: the lengths before and after are what the edit must match.
-    const std::int64_t before = m_lines.Length();
+    const std::int64_t before = m_lines.Length() + m_softBreaks.Count();
     const std::int64_t after = DocumentLength();
     std::int64_t at = std::clamp<std::int64_t>(position, 0, before);
     std::int64_t removedUnits = std::clamp<std::int64_t>(removed, 0, before - at);
@@ -120,20 +244,79 @@ void ChangeFilteredTextEdit::OnContentsChange(int position, int removed, int add
         removedUnits = before;
         addedUnits = after;
     }
-    if (at == 0 && removedUnits == before && addedUnits == 0 && before > 0 &&
-        !m_linesBeforeEmptied) {
+    if (m_editedFrom < 0) {
+        m_editedFrom = at;
+        m_editedTo = at + addedUnits;
+    } else {
+        m_editedTo = std::max(m_editedTo + addedUnits - removedUnits, at + addedUnits);
+        m_editedFrom = std::min(m_editedFrom, at);
+    }
+    const SoftLineBreaks::Change change =
+        m_softBreaks.Follow(*document(), at, removedUnits, addedUnits);
+    if (change.removed == 0 && change.added == 0) {
+        // Only soft breaks came or went.
+        return;
+    }
+    const std::int64_t userBefore = m_lines.Length();
+    const std::int64_t userAfter = userBefore + change.added - change.removed;
+    if (change.position == 0 && change.removed == userBefore && change.added == 0 &&
+        userBefore > 0 && !m_linesBeforeEmptied) {
         m_linesBeforeEmptied = std::make_unique<IncrementalTextDecoder>(m_lines);
     }
-    DocumentText text(document(), 2 * addedUnits > after && after <= WholeCopyUnits);
-    m_changed = m_lines.Edit(text, at, removedUnits, addedUnits) || m_changed;
+    DocumentText text(document(), m_softBreaks,
+                      2 * change.added > userAfter && userAfter <= WholeCopyUnits);
+    m_changed = m_lines.Edit(text, change.position, change.removed, change.added) || m_changed;
+}
+
+void ChangeFilteredTextEdit::AdjustEditedBlocks() {
+    const std::int64_t from = m_editedFrom;
+    const std::int64_t to = m_editedTo;
+    m_editedFrom = m_editedTo = -1;
+    // An undo or redo in the middle of the history brings back a state that was marked and
+    // split when it was made: adjusting it would cut off the steps to redo.
+    if (from < 0 || m_editAdjusted || document()->availableRedoSteps() > 0 ||
+        !SoftLineBreaks::NeedsAdjusting(*document(), m_softBreaks, from, to)) {
+        return;
+    }
+    m_adjusting = true;
+    QTextDocument* const edited = document();
+    // Right after setPlainText there is no step to join; nor is one wanted, as undoing it
+    // would bring the long line back whole.
+    const bool firstStep =
+        !edited->isUndoAvailable() && !edited->isRedoAvailable() && edited->isUndoRedoEnabled();
+    if (firstStep) {
+        edited->setUndoRedoEnabled(false);
+    }
+    QTextCursor cursor(edited);
+    if (firstStep) {
+        cursor.beginEditBlock();
+    } else {
+        cursor.joinPreviousEditBlock();
+    }
+    SoftLineBreaks::Adjust(*edited, m_softBreaks, from, to);
+    cursor.endEditBlock();
+    if (firstStep) {
+        edited->setUndoRedoEnabled(true);
+    }
+    m_editedFrom = m_editedTo = -1;
+    m_adjusting = false;
 }
 
 void ChangeFilteredTextEdit::OnTextChanged() {
-    if (m_lines.Length() != DocumentLength()) {
-        // Not expected from Qt; should an edit have gone unreported, read the text afresh.
-        DocumentText text(document(), DocumentLength() <= WholeCopyUnits);
-        m_changed = m_lines.Edit(text, 0, m_lines.Length(), DocumentLength()) || m_changed;
+    if (m_adjusting) {
+        return;
     }
+    if (m_lines.Length() + m_softBreaks.Count() != DocumentLength()) {
+        // Not expected from Qt; should an edit have gone unreported, read the text afresh.
+        const std::int64_t before = m_lines.Length() + m_softBreaks.Count();
+        const SoftLineBreaks::Change change =
+            m_softBreaks.Follow(*document(), 0, before, DocumentLength());
+        DocumentText text(document(), m_softBreaks, change.added <= WholeCopyUnits);
+        m_changed = m_lines.Edit(text, 0, m_lines.Length(), change.added) || m_changed;
+        m_editedFrom = 0;
+        m_editedTo = DocumentLength();
+    }
+    AdjustEditedBlocks();
     bool changed = m_changed;
     if (m_linesBeforeEmptied) {
         changed = !m_lines.HasSameLinesAs(*m_linesBeforeEmptied);

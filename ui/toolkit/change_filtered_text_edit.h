@@ -3,6 +3,7 @@
 #pragma once
 
 #include "decoder/incremental_text_decoder.h"
+#include "soft_line_breaks.h"
 
 #include <QPlainTextEdit>
 #include <QString>
@@ -17,7 +18,10 @@ namespace kelma::ui {
 ///
 /// It follows each edit of its document as it happens, so that neither telling a change nor
 /// decoding the text costs a copy of the whole text: a key in a box of 100,000 lines, or in
-/// one line of 20 MB, reads only the lines the key touched.
+/// one line of 20 MB, reads only the lines the key touched. A very long line is held as
+/// blocks of a few thousand characters joined by soft line breaks (see `SoftLineBreaks`), so
+/// that Qt lays out only the block a key changes; reading, copying, deleting and decoding
+/// treat it as the one line it is.
 class ChangeFilteredTextEdit : public QPlainTextEdit {
     Q_OBJECT
 
@@ -25,8 +29,8 @@ class ChangeFilteredTextEdit : public QPlainTextEdit {
     explicit ChangeFilteredTextEdit(QWidget* parent = nullptr);
     ~ChangeFilteredTextEdit() override;
 
-    /// The text as the document holds it, special spaces kept, each line break as CR LF: the
-    /// lines the user sees in the box. It copies the whole text.
+    /// The text as the document holds it, special spaces kept, each line break as CR LF and
+    /// no soft break: the lines the user sees in the box. It copies the whole text.
     QString TextWithCrLf() const;
 
     /// The lines of `TextWithCrLf` as the edits left them: their `Decode` is `DecodeText`
@@ -42,13 +46,28 @@ class ChangeFilteredTextEdit : public QPlainTextEdit {
     /// Pasted or dropped text goes straight into the document. Qt's own way builds a second
     /// document of it first, which doubles the time of pasting a long text.
     void insertFromMimeData(const QMimeData* source) override;
+    /// A copy, cut or drag across a soft break carries the text without it.
+    QMimeData* createMimeDataFromSelection() const override;
+    /// Backspace and Delete at a soft break take the character beyond it, the arrow keys step
+    /// over it with the character beyond; Enter in a block that goes on from the one before
+    /// starts a real line.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void OnContentsChange(int position, int removed, int added);
     void OnTextChanged();
     std::int64_t DocumentLength() const;
+    /// Marks and splits the blocks the last edits touched, in the undo step of that edit.
+    void AdjustEditedBlocks();
 
     IncrementalTextDecoder m_lines;
+    SoftLineBreaks m_softBreaks;
+    /// The document's units the edits since the last text change touched, to adjust.
+    std::int64_t m_editedFrom = -1;
+    std::int64_t m_editedTo = -1;
+    bool m_adjusting = false;
+    /// The edit under way marks and splits its blocks itself.
+    bool m_editAdjusted = false;
     bool m_changed = false;
     /// The lines before an edit that emptied the box (setPlainText begins so): whether the
     /// text then really changed shows only once the new text is in.
