@@ -11,12 +11,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -223,7 +225,22 @@ TEST_F(RecordingTest, ChartShowsFramesAgainstTimeWhenAskedAndTellsBothOnHover) {
     EXPECT_EQ(chart->ShownAxis(), ItemChartView::Axis::FrameNumber) << "frame number at first";
     EXPECT_EQ(chart->PlottedPoints().front().x(), 1.0);
 
-    chart->SetAxis(ItemChartView::Axis::Time);
+    // Chosen from the chart's context menu, as the user does.
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* frames = menu->findChild<QAction*>(QStringLiteral("ChartAgainstFrames"));
+        QAction* time = menu->findChild<QAction*>(QStringLiteral("ChartAgainstTime"));
+        ASSERT_TRUE(frames != nullptr && time != nullptr);
+        EXPECT_TRUE(frames->isChecked());
+        EXPECT_TRUE(time->isEnabled());
+        time->trigger();
+        menu->close();
+    });
+    QContextMenuEvent ask(QContextMenuEvent::Mouse, chart->rect().center(),
+                          chart->mapToGlobal(chart->rect().center()));
+    QApplication::sendEvent(chart, &ask);
+    EXPECT_EQ(chart->ShownAxis(), ItemChartView::Axis::Time);
     const QList<QPointF> plotted = chart->PlottedPoints();
     ASSERT_EQ(plotted.size(), 3);
     for (int i = 0; i < 3; ++i) {
