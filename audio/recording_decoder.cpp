@@ -4,6 +4,7 @@
 
 #include "baseband.h"
 #include "key_evidence.h"
+#include "line_pause.h"
 #include "line_search.h"
 #include "resampler.h"
 #include "residual_tone.h"
@@ -37,6 +38,13 @@ constexpr double FastestWpm = 40;
 constexpr double DefaultWpm = 20;
 /// The window for judging the speed: the dot of the fastest speed.
 constexpr double SpeedWindowSeconds = 0.03;
+/// Listening reads out what it holds after key-up this long: two word gaps, longer than any
+/// gap within a line, even hand-sent; but never longer than this many seconds, well over a
+/// slow hand's word gap and still short of the gap between the beacon's lines.
+constexpr double PauseUnits = 14;
+constexpr double LongestPauseSeconds = 2;
+/// How often listening looks for that pause.
+constexpr double PauseCheckSeconds = 0.25;
 
 /// A window is searched only when this share of it is clearly keyed down: even a line at
 /// -16 dB keys that much, noise alone gets there far less than once in ten hours.
@@ -80,6 +88,8 @@ struct RecordingDecoder::Pipeline {
     void PutWorking(std::span<const float> samples);
     void Mix(float sample);
     void DecodeWindows(bool last);
+    bool ReadUpToPause();
+    std::vector<float> HeldStrength(int window);
     void MeasureSpeed();
     void DropDecoded(std::size_t advance, bool last);
     void DecodeWindow(std::size_t length, bool last);
@@ -101,6 +111,7 @@ struct RecordingDecoder::Pipeline {
     std::vector<float> noise;  ///< white-noise power per working sample, beside each baseband one
     std::int64_t bufferStart = 0;
     std::int64_t committedEnd = 0;
+    std::int64_t pauseCheckedAt = 0;
     std::optional<double> unitSamples;
     std::optional<double> heardUnit;
 
@@ -194,7 +205,54 @@ void RecordingDecoder::Pipeline::MeasureSpeed() {
     heardUnit = unitSamples;
 }
 
+std::vector<float> RecordingDecoder::Pipeline::HeldStrength(int window) {
+    const std::size_t held = baseband.size();
+    std::vector<float> noiseOfSum(held);
+    const double gain = NoiseGain(window);
+    for (std::size_t i = 0; i < held; ++i) {
+        noiseOfSum[i] = static_cast<float>(noise[i] * gain);
+    }
+    return WindowStrength(baseband, noiseOfSum, window);
+}
+
+bool RecordingDecoder::Pipeline::ReadUpToPause() {
+    const std::size_t held = baseband.size();
+    const std::int64_t heldEnd = bufferStart + static_cast<std::int64_t>(held);
+    if (heldEnd <
+        pauseCheckedAt + static_cast<std::int64_t>(PauseCheckSeconds * BasebandMixer::OutputRate)) {
+        return false;
+    }
+    pauseCheckedAt = heldEnd;
+    std::optional<double> unit = unitSamples;
+    if (!unit) {
+        // Before the first line is read: its own keying tells the speed.
+        const auto strength =
+            HeldStrength(static_cast<int>(SpeedWindowSeconds * BasebandMixer::OutputRate));
+        const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
+        unit = EstimateUnitSamples(strength, level, LevelBlock(BasebandMixer::OutputRate));
+        if (!unit) {
+            return false;
+        }
+    }
+    const auto strength = HeldStrength(std::max(1, static_cast<int>(std::lround(*unit))));
+    const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
+    if (!EndsInPauseAfterKeying(
+            strength, level, LevelBlock(BasebandMixer::OutputRate),
+            static_cast<std::size_t>(
+                std::min(PauseUnits * *unit, LongestPauseSeconds * BasebandMixer::OutputRate)))) {
+        return false;
+    }
+    if (!options.wpm) {
+        MeasureSpeed();  // on the line just heard
+    }
+    DecodeWindow(held, true);
+    return true;
+}
+
 void RecordingDecoder::Pipeline::DecodeWindows(bool last) {
+    if (!last && options.live && ReadUpToPause()) {
+        return;
+    }
     const std::size_t held = baseband.size();
     if (!unitSamples) {
         const std::size_t sample =

@@ -1,0 +1,43 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "line_pause.h"
+
+#include <algorithm>
+
+namespace kelma::audio {
+
+namespace {
+
+/// Key-down stands at least this far above noise and at half the tone's level: noise alone
+/// passes it once in some 400 dots, a weak dot mostly does.
+constexpr float KeyedAbove = 6;
+constexpr float KeyedShareOfLevel = 0.5f;
+/// Noise alone keys about a quarter of a per cent; a line at the weakest readable level
+/// keys well over this share of its time.
+constexpr double LeastKeyedShare = 0.03;
+
+}  // namespace
+
+bool EndsInPauseAfterKeying(std::span<const float> strength, std::span<const float> level,
+                            std::size_t levelBlock, std::size_t pauseSamples) {
+    if (strength.size() <= pauseSamples || level.empty() || levelBlock == 0) {
+        return false;
+    }
+    const auto keyed = [&](std::size_t index) {
+        const float keyDown = level[std::min(index / levelBlock, level.size() - 1)];
+        return strength[index] > std::max(KeyedAbove, KeyedShareOfLevel * keyDown);
+    };
+    const std::size_t pauseStart = strength.size() - pauseSamples;
+    for (std::size_t index = pauseStart; index < strength.size(); ++index) {
+        if (keyed(index)) {
+            return false;
+        }
+    }
+    std::size_t keyedCount = 0;
+    for (std::size_t index = 0; index < pauseStart; ++index) {
+        keyedCount += keyed(index) ? 1 : 0;
+    }
+    return static_cast<double>(keyedCount) >= LeastKeyedShare * static_cast<double>(pauseStart);
+}
+
+}  // namespace kelma::audio
