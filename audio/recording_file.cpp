@@ -67,7 +67,7 @@ FileKind ProbeFile(const std::string& path) {
 
 RecordingResult DecodeRecordingFile(const std::string& path, const DecoderOptions& options,
                                     const RecordingDecoder::LineHandler& onLine,
-                                    const std::function<void(double)>& onProgress) {
+                                    const std::function<bool(double)>& onProgress) {
     RecordingResult result;
     SF_INFO info{};
     SoundFile file{sf_open(path.c_str(), SFM_READ, &info)};
@@ -102,8 +102,11 @@ RecordingResult DecodeRecordingFile(const std::string& path, const DecoderOption
         }
         decoder.Put(std::span<const float>(mono.data(), static_cast<std::size_t>(frames)));
         done += frames;
-        if (onProgress && info.frames > 0) {
-            onProgress(static_cast<double>(done) / static_cast<double>(info.frames));
+        const double share =
+            info.frames > 0 ? static_cast<double>(done) / static_cast<double>(info.frames) : -1.0;
+        if (onProgress && !onProgress(share)) {
+            result.stopped = true;
+            return result;
         }
     }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR) {

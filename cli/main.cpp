@@ -4,9 +4,11 @@
 // kelma4-decode: every payload of every beacon log given, as CSV or JSON Lines on standard
 // output, for stations that keep their passes in a spreadsheet or a database.
 
+#include "audio/recording_file.h"
 #include "batch_decoder.h"
 #include "export/file_name_text.h"
 #include "export/frame_export.h"
+#include "recording_input.h"
 
 #include <CLI/CLI.hpp>
 
@@ -51,8 +53,28 @@ int main(int argc, char** argv) {
     app.add_option("--format", formatName, "Output format: csv (default) or jsonl")
         ->check(CLI::IsMember({"csv", "jsonl"}))
         ->option_text("csv|jsonl");
+    std::string inputName = "auto";
+    app.add_option("--input", inputName,
+                   "What the inputs are: auto (default: a recording when it holds audio), text "
+                   "or audio")
+        ->check(CLI::IsMember({"auto", "text", "audio"}))
+        ->option_text("auto|text|audio");
+    bool transcript = false;
+    app.add_flag("--transcript", transcript,
+                 "Print the text read from each recording, one log line per transmission, "
+                 "instead of frames");
+    kelma::audio::DecoderOptions decoderOptions;
+    app.add_option("--tone", decoderOptions.toneHz,
+                   "Pitch of the beacon in a recording, Hz, when known")
+        ->check(CLI::Range(100.0, 4000.0))
+        ->option_text("HZ");
+    app.add_option("--wpm", decoderOptions.wpm, "Speed of the beacon in a recording, when known")
+        ->check(CLI::Range(5.0, 60.0))
+        ->option_text("N");
     std::vector<std::string> files;
-    app.add_option("FILE", files, "Beacon logs to decode; none, or -, reads standard input");
+    app.add_option("FILE", files,
+                   "Beacon logs or recordings to decode; none, or -, reads a log from standard "
+                   "input");
     app.set_version_flag("--version", "kelma4-decode " KELMA_VERSION);
     app.footer(
         "Exit status: 0 when every input was decoded, 1 when an input could not be read,\n"
@@ -65,7 +87,9 @@ int main(int argc, char** argv) {
             return app.exit(error);  // --help or --version
         }
         std::fprintf(stderr,
-                     "kelma4-decode: %s\nUsage: kelma4-decode [--format csv|jsonl] [FILE...]\n"
+                     "kelma4-decode: %s\nUsage: kelma4-decode [--format csv|jsonl] [--input "
+                     "auto|text|audio] "
+                     "[--transcript] [--tone HZ] [--wpm N] [FILE...]\n"
                      "Try 'kelma4-decode --help' for more information.\n",
                      kelma::TerminalText(error.what()).c_str());
         return ExitUsage;
@@ -80,19 +104,39 @@ int main(int argc, char** argv) {
 
     kelma::cli::OutputStream output(stdout);
     kelma::cli::ProgressMeter progress;
-    if (format == ExportFormat::Csv) {
+    if (format == ExportFormat::Csv && !transcript) {
         output.Buffer() = kelma::CsvHeader();
     }
     int status = ExitOk;
     for (const std::string& file : files) {
         const bool isStdin = file == "-";
+        // A recording is known by its content, not its name.
+        const bool isRecording =
+            !isStdin && (inputName == "audio" ||
+                         (inputName == "auto" &&
+                          kelma::audio::ProbeFile(file) == kelma::audio::FileKind::Recording));
+        if (isRecording) {
+            const auto result = kelma::cli::DecodeRecording(file, decoderOptions, transcript,
+                                                            format, output, progress);
+            if (result.outcome == kelma::cli::InputOutcome::WriteFailed) {
+                return EndOnOutputFailure(result.reason, output.ReaderHasGone(), status);
+            }
+            if (result.outcome == kelma::cli::InputOutcome::ReadFailed) {
+                ReportUnreadable(file, result.reason.c_str());
+                status = ExitInputFailed;
+            }
+            continue;
+        }
         std::FILE* input = isStdin ? stdin : std::fopen(file.c_str(), "rb");
         if (input == nullptr) {
             ReportUnreadable(file, std::strerror(errno));
             status = ExitInputFailed;
             continue;
         }
-        const auto result = kelma::cli::DecodeInput(input, file, format, output, progress);
+        // A log is already text: its transcript is itself.
+        const auto result = transcript
+                                ? kelma::cli::CopyInput(input, output)
+                                : kelma::cli::DecodeInput(input, file, format, output, progress);
         if (!isStdin) {
             std::fclose(input);
         }
