@@ -21,17 +21,28 @@ struct SoundFileCloser {
 };
 using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
 
-/// The first bytes of the containers libsndfile reads for us.
-bool BeginsLikeAudio(const std::string& path) {
+std::string Head(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        return false;
+        return {};
     }
-    std::array<unsigned char, 12> head{};
+    std::array<char, 12> head{};
     const std::size_t count = std::fread(head.data(), 1, head.size(), file);
     std::fclose(file);
-    const std::string_view text(reinterpret_cast<const char*>(head.data()), count);
-    const bool mpegSync = count >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;
+    return std::string(head.data(), count);
+}
+
+bool BeginsWithTextMark(const std::string& path) {
+    const std::string head = Head(path);
+    return head.starts_with("\xEF\xBB\xBF") || head.starts_with("\xFF\xFE") ||
+           head.starts_with("\xFE\xFF") || head.starts_with(std::string("\0\0\xFE\xFF", 4));
+}
+
+/// The first bytes of the containers libsndfile reads for us.
+bool BeginsLikeAudio(const std::string& path) {
+    const std::string text = Head(path);
+    const bool mpegSync = text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF &&
+                          (static_cast<unsigned char>(text[1]) & 0xE0) == 0xE0;
     return text.starts_with("RIFF") || text.starts_with("RF64") || text.starts_with("fLaC") ||
            text.starts_with("OggS") || text.starts_with("ID3") || text.starts_with("FORM") ||
            text.starts_with(".snd") || mpegSync;
@@ -58,6 +69,11 @@ std::string TruncationNote(SNDFILE* file) {
 }  // namespace
 
 FileKind ProbeFile(const std::string& path) {
+    // A log in UTF-16 begins with FF FE, which is also how an MPEG frame may begin; the
+    // mark of a Unicode text decides first.
+    if (BeginsWithTextMark(path)) {
+        return FileKind::Text;
+    }
     SF_INFO info{};
     if (SoundFile file{sf_open(path.c_str(), SFM_READ, &info)}) {
         return FileKind::Recording;

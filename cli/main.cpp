@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
             return app.exit(error);  // --help or --version
         }
         std::fprintf(stderr,
-                     "kelma4-decode: %s\nUsage: kelma4-decode [--format csv|jsonl] [--input "
-                     "auto|text|audio] "
-                     "[--transcript] [--tone HZ] [--wpm N] [FILE...]\n"
+                     "kelma4-decode: %s\nUsage: kelma4-decode [--format csv|jsonl] [FILE...]\n"
+                     "  for recordings also: [--input auto|text|audio] [--transcript] "
+                     "[--tone HZ] [--wpm N]\n"
                      "Try 'kelma4-decode --help' for more information.\n",
                      kelma::TerminalText(error.what()).c_str());
         return ExitUsage;
