@@ -15,16 +15,33 @@ namespace {
 constexpr float Impossible = -std::numeric_limits<float>::infinity();
 constexpr int RingSize = 128;  // longer than any node may last
 constexpr int RingMask = RingSize - 1;
-/// How far behind the best path, in nats, a path may fall before it is given up.
+/// How far behind the best path, in nats, a path may fall before it is given up: this much,
+/// and the evidence of a strong step times this many steps (three dot lengths).
 constexpr float Beam = 60;
+constexpr float BeamSteps = 12;
 
 }  // namespace
 
 std::vector<SteppedLine> LineSearch::Run(std::span<const float> evidence) {
-    return Lines(BestPath(evidence));
+    // A step can be worth a hundred nats in a strong signal: the beam grows with the
+    // evidence, or the right path is dropped while it is in the middle of a dash.
+    std::vector<float> magnitude(evidence.size());
+    std::transform(evidence.begin(), evidence.end(), magnitude.begin(),
+                   [](float value) { return std::abs(value); });
+    float beam = Beam;
+    if (!magnitude.empty()) {
+        auto high = magnitude.begin() + static_cast<std::ptrdiff_t>(magnitude.size() * 9 / 10);
+        std::nth_element(magnitude.begin(), high, magnitude.end());
+        beam += BeamSteps * *high;
+    }
+    std::vector<Segment> path = BestPath(evidence, beam);
+    if (path.empty() && !evidence.empty()) {
+        path = BestPath(evidence, std::numeric_limits<float>::infinity());
+    }
+    return Lines(path);
 }
 
-std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evidence) {
+std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evidence, float beam) {
     const std::vector<SearchNode>& nodes = m_grammar.nodes;
     const std::vector<SearchJunction>& junctions = m_grammar.junctions;
     const int steps = static_cast<int>(evidence.size());
@@ -86,7 +103,7 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
             stepBest = std::max(stepBest, best);
         }
         // Paths far behind the best cannot catch up within a line: drop them.
-        const float beamFloor = stepBest - Beam;
+        const float beamFloor = stepBest - beam;
         for (std::size_t index = 0; index < nodeCount; ++index) {
             float& score = ringAt(index, step);
             if (score < beamFloor) {

@@ -39,7 +39,7 @@ class LineSearch {
         int end;
     };
 
-    std::vector<Segment> BestPath(std::span<const float> evidence);
+    std::vector<Segment> BestPath(std::span<const float> evidence, float beam);
     std::vector<SteppedLine> Lines(const std::vector<Segment>& path) const;
     double FitScore(std::string_view elements, int start, int end) const;
     double Confidence(const std::string& letters, char chosen, int start, int end) const;

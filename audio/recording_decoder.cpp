@@ -26,8 +26,11 @@ constexpr int WorkingRate = 8000;
 constexpr double LookAheadSeconds = 1.5;
 /// The tracker's averages lag the signal by about this much.
 constexpr double TrackerLagSeconds = 0.5;
-/// Half a search window in dot lengths: more than the longest beacon line, hand-sent.
-constexpr double HalfWindowUnits = 900;
+/// Successive search windows overlap by this many dot lengths, more than the longest beacon
+/// line, hand-sent, so that every line lies whole in the window where it begins...
+constexpr double OverlapUnits = 900;
+/// ...and a window moves on by this many: searched twice, the overlap costs a third more.
+constexpr double AdvanceUnits = 1800;
 /// The search steps a dot length is cut into.
 constexpr int StepsPerUnit = 4;
 /// Enough signal to measure the speed on before the first window.
@@ -197,7 +200,8 @@ void RecordingDecoder::Pipeline::DecodeWindows(bool last) {
         }
         MeasureSpeed();
     }
-    const std::size_t window = static_cast<std::size_t>(2 * HalfWindowUnits * *unitSamples);
+    const std::size_t window =
+        static_cast<std::size_t>((OverlapUnits + AdvanceUnits) * *unitSamples);
     if (!last) {
         if (held >= window) {
             DecodeWindow(window, false);
@@ -224,7 +228,8 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
     const auto strength = WindowStrength(corrected, noiseOfSum, window);
     const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
     const auto evidence = StepEvidence(strength, level, window, step, BasebandMixer::OutputRate);
-    const std::size_t advance = last ? length : length / 2;
+    const std::size_t advance =
+        last ? length : std::min(length, static_cast<std::size_t>(AdvanceUnits * unit));
     if (KeyedShare(strength) < LeastKeyedShare) {
         // Noise alone: nothing to search, and nothing that could be taken for a line.
         DropDecoded(advance, last);
