@@ -22,7 +22,9 @@ constexpr float BeamSteps = 12;
 
 }  // namespace
 
-std::vector<SteppedLine> LineSearch::Run(std::span<const float> evidence) {
+std::vector<SteppedLine> LineSearch::Run(const LineGrammar& grammar,
+                                         std::span<const float> evidence) {
+    m_grammar = &grammar;
     // A step can be worth a hundred nats in a strong signal: the beam grows with the
     // evidence, or the right path is dropped while it is in the middle of a dash.
     std::vector<float> magnitude(evidence.size());
@@ -42,8 +44,8 @@ std::vector<SteppedLine> LineSearch::Run(std::span<const float> evidence) {
 }
 
 std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evidence, float beam) {
-    const std::vector<SearchNode>& nodes = m_grammar.nodes;
-    const std::vector<SearchJunction>& junctions = m_grammar.junctions;
+    const std::vector<SearchNode>& nodes = m_grammar->nodes;
+    const std::vector<SearchJunction>& junctions = m_grammar->junctions;
     const int steps = static_cast<int>(evidence.size());
     const std::size_t nodeCount = nodes.size();
     const std::size_t junctionCount = junctions.size();
@@ -59,11 +61,11 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
     auto ringAt = [&](std::size_t row, int step) -> float& {
         return m_ring[row * RingSize + static_cast<std::size_t>(step & RingMask)];
     };
-    ringAt(nodeCount + m_grammar.idleJunction, 0) = 0;
+    ringAt(nodeCount + m_grammar->idleJunction, 0) = 0;
     // The last step at which each row held a score within the beam: a node whose
     // predecessor has been out of it for longer than the node can last is skipped whole.
     m_lastAlive.assign(nodeCount + junctionCount, -RingSize);
-    m_lastAlive[nodeCount + m_grammar.idleJunction] = 0;
+    m_lastAlive[nodeCount + m_grammar->idleJunction] = 0;
 
     for (int step = 1; step <= steps; ++step) {
         const double here = m_cumulative[step];
@@ -132,7 +134,7 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
     }
 
     // The recording may end in the middle of anything: start from the best end there is.
-    int node = m_grammar.idleNode;
+    int node = m_grammar->idleNode;
     for (std::size_t index = 0; index < nodeCount; ++index) {
         if (ringAt(index, steps) > ringAt(node, steps)) {
             node = static_cast<int>(index);
@@ -172,9 +174,9 @@ double LineSearch::FitScore(std::string_view elements, int start, int end) const
     best[0] = 0;
     for (int part = 0; part < parts; ++part) {
         const bool keyDown = part % 2 == 0;
-        const SearchNode& rule = keyDown
-                                     ? (elements[part / 2] == '-' ? m_grammar.dash : m_grammar.dot)
-                                     : m_grammar.elementGap;
+        const SearchNode& rule =
+            keyDown ? (elements[part / 2] == '-' ? m_grammar->dash : m_grammar->dot)
+                    : m_grammar->elementGap;
         std::fill(next.begin(), next.end(), -std::numeric_limits<double>::infinity());
         for (int done = 0; done < span; ++done) {
             if (best[done] == -std::numeric_limits<double>::infinity()) {
@@ -219,7 +221,7 @@ std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) con
         alphabet += symbol.letter;
     }
     for (const Segment& segment : path) {
-        const SearchNode& node = m_grammar.nodes[segment.node];
+        const SearchNode& node = m_grammar->nodes[segment.node];
         if (node.role == SegmentRole::Idle) {
             if (open && !current.text.empty()) {
                 lines.push_back(std::move(current));
@@ -236,14 +238,15 @@ std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) con
             charStart = segment.start;
         }
         if (node.role == SegmentRole::Element && node.lastElement) {
-            const std::string& letters = m_grammar.slotLetters[static_cast<std::size_t>(node.slot)];
+            const std::string& letters =
+                m_grammar->slotLetters[static_cast<std::size_t>(node.slot)];
             const std::string& rivals = letters.size() > 1 ? letters : alphabet;
             current.text += node.letter;
             current.confidence.push_back(Confidence(rivals, node.letter, charStart, segment.end));
             current.endStep = segment.end;
             // Only a beacon line read to its last group is one; the recording may end sooner.
             current.beacon =
-                node.beacon && node.slot + 2 == static_cast<int>(m_grammar.slotLetters.size());
+                node.beacon && node.slot + 2 == static_cast<int>(m_grammar->slotLetters.size());
         }
         if (node.role == SegmentRole::WordGap) {
             current.text += ' ';

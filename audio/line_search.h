@@ -28,9 +28,8 @@ struct SteppedLine {
 /// position allows, fitted to the same stretch.
 class LineSearch {
   public:
-    explicit LineSearch(const LineGrammar& grammar) : m_grammar(grammar) {}
-
-    std::vector<SteppedLine> Run(std::span<const float> evidence);
+    /// One search keeps its working memory from run to run, whatever the grammar.
+    std::vector<SteppedLine> Run(const LineGrammar& grammar, std::span<const float> evidence);
 
   private:
     struct Segment {
@@ -44,7 +43,7 @@ class LineSearch {
     double FitScore(std::string_view elements, int start, int end) const;
     double Confidence(const std::string& letters, char chosen, int start, int end) const;
 
-    const LineGrammar& m_grammar;
+    const LineGrammar* m_grammar = nullptr;
     std::vector<double> m_cumulative;
     std::vector<std::uint8_t> m_lengthBack;
     std::vector<std::uint16_t> m_junctionBack;

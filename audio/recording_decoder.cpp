@@ -86,7 +86,7 @@ struct RecordingDecoder::Pipeline {
     void MeasureSpeed();
     void DropDecoded(std::size_t advance, bool last);
     void DecodeWindow(std::size_t length, bool last);
-    LineSearch& SearchFor(double stepsPerUnit);
+    const LineGrammar& GrammarFor(double stepsPerUnit);
     double NoiseGain(int count);
 
     DecoderOptions options;
@@ -107,7 +107,8 @@ struct RecordingDecoder::Pipeline {
     std::optional<double> unitSamples;
     std::optional<double> heardUnit;
 
-    std::map<double, std::pair<LineGrammar, std::unique_ptr<LineSearch>>> searches;
+    std::map<double, LineGrammar> grammars;
+    LineSearch search;
     std::map<int, double> noiseGains;
 };
 
@@ -160,15 +161,14 @@ double RecordingDecoder::Pipeline::NoiseGain(int count) {
     return found->second;
 }
 
-LineSearch& RecordingDecoder::Pipeline::SearchFor(double stepsPerUnit) {
-    auto found = searches.find(stepsPerUnit);
-    if (found == searches.end()) {
+const LineGrammar& RecordingDecoder::Pipeline::GrammarFor(double stepsPerUnit) {
+    auto found = grammars.find(stepsPerUnit);
+    if (found == grammars.end()) {
         // Few speeds occur in one recording; each keeps its grammar.
-        auto grammar = BuildLineGrammar(stepsPerUnit, GrammarCosts{});
-        found = searches.emplace(stepsPerUnit, std::make_pair(std::move(grammar), nullptr)).first;
-        found->second.second = std::make_unique<LineSearch>(found->second.first);
+        found =
+            grammars.emplace(stepsPerUnit, BuildLineGrammar(stepsPerUnit, GrammarCosts{})).first;
     }
-    return *found->second.second;
+    return found->second;
 }
 
 void RecordingDecoder::Pipeline::MeasureSpeed() {
@@ -236,14 +236,14 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
         return;
     }
     const double stepsPerUnit = std::round(unit / step * 16) / 16;
-    LineSearch& search = SearchFor(stepsPerUnit);
+    const LineGrammar& grammar = GrammarFor(stepsPerUnit);
 
     const auto toSeconds = [&](std::int64_t basebandIndex) {
         const std::int64_t working =
             (basebandIndex + 1) * mixer.Decimation() - 1 - mixer.DelaySamples();
         return std::max(0.0, static_cast<double>(working) / WorkingRate);
     };
-    for (const SteppedLine& line : search.Run(evidence)) {
+    for (const SteppedLine& line : search.Run(grammar, evidence)) {
         const std::int64_t start = bufferStart + static_cast<std::int64_t>(line.startStep) * step;
         const std::int64_t end = bufferStart + static_cast<std::int64_t>(line.endStep) * step;
         // A line that began before this window's own part was read by the window before.
