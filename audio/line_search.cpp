@@ -20,6 +20,17 @@ constexpr int RingMask = RingSize - 1;
 constexpr float Beam = 60;
 constexpr float BeamSteps = 12;
 
+/// Sizes a large table for the next window. One that must grow lets its old memory go
+/// first, so that two of them never stand side by side, and grows with room to spare.
+template <typename Value>
+void Reuse(std::vector<Value>& table, std::size_t size) {
+    if (size > table.capacity()) {
+        std::vector<Value>().swap(table);
+        table.reserve(size + size / 8);
+    }
+    table.assign(size, Value{});
+}
+
 }  // namespace
 
 std::vector<SteppedLine> LineSearch::Run(const LineGrammar& grammar,
@@ -56,8 +67,8 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
     }
     // The ring holds the last RingSize end scores of every node, then of every junction.
     m_ring.assign((nodeCount + junctionCount) * RingSize, Impossible);
-    m_lengthBack.assign((static_cast<std::size_t>(steps) + 1) * nodeCount, 0);
-    m_junctionBack.assign((static_cast<std::size_t>(steps) + 1) * junctionCount, 0);
+    Reuse(m_lengthBack, (static_cast<std::size_t>(steps) + 1) * nodeCount);
+    Reuse(m_junctionBack, (static_cast<std::size_t>(steps) + 1) * junctionCount);
     auto ringAt = [&](std::size_t row, int step) -> float& {
         return m_ring[row * RingSize + static_cast<std::size_t>(step & RingMask)];
     };
