@@ -2,12 +2,16 @@
 // SPDX-License-Identifier: ISC
 #include "decoder/beacon_line.h"
 #include "decoder/text_decoding.h"
+#include "export/fast_frame_writer.h"
 #include "log_generator.h"
 #include "loginput/beacon_log_reader.h"
+#include "loginput/fast_log_reader.h"
 #include "loginput/utf8_decoder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -33,6 +37,60 @@ void ReadLog(benchmark::State& state) {
     state.counters["payloads"] = static_cast<double>(payloads / state.iterations());
 }
 BENCHMARK(ReadLog)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The same with the fast line path in front of the general one.
+void FastReadLog(benchmark::State& state) {
+    const std::string log = kelma::bench::GenerateLog(state.range(0), 1);
+    std::int64_t payloads = 0;
+    unsigned checksum = 0;
+    kelma::FastLogReader reader([&](std::span<const kelma::FoundPayload> batch) {
+        for (const kelma::FoundPayload& found : batch) {
+            checksum += found.hex.analogFields[0];
+        }
+        payloads += static_cast<std::int64_t>(batch.size());
+    });
+    for (auto _ : state) {
+        for (std::size_t start = 0; start < log.size(); start += kelma::FastLogReader::BlockSize) {
+            const std::size_t count = std::min(kelma::FastLogReader::BlockSize, log.size() - start);
+            std::memcpy(reader.FreeSpace(), log.data() + start, count);
+            reader.Commit(count);
+        }
+        reader.Finish();
+        benchmark::DoNotOptimize(checksum);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.size()));
+    state.counters["payloads"] = static_cast<double>(payloads / state.iterations());
+}
+BENCHMARK(FastReadLog)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The fast path from a log's bytes to CSV records in memory, as the batch decoder writes them.
+void FastCsvLog(benchmark::State& state) {
+    const std::string log = kelma::bench::GenerateLog(state.range(0), 1);
+    const kelma::FastFrameWriter writer(kelma::ExportFormat::Csv, "pass.log");
+    std::string out(1 << 20, '\0');
+    std::int64_t frame = 0;
+    std::size_t bytes = 0;
+    kelma::FastLogReader reader([&](std::span<const kelma::FoundPayload> batch) {
+        char* at = out.data();
+        for (const kelma::FoundPayload& found : batch) {
+            if (found.isHex) {
+                at = writer.Write(at, found.line, ++frame, found.hex);
+            }
+        }
+        bytes += static_cast<std::size_t>(at - out.data());
+    });
+    for (auto _ : state) {
+        for (std::size_t start = 0; start < log.size(); start += kelma::FastLogReader::BlockSize) {
+            const std::size_t count = std::min(kelma::FastLogReader::BlockSize, log.size() - start);
+            std::memcpy(reader.FreeSpace(), log.data() + start, count);
+            reader.Commit(count);
+        }
+        reader.Finish();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.size()));
+}
+BENCHMARK(FastCsvLog)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // What every keystroke in the window's paste box costs the core.
 void DecodePastedText(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include "export/frame_export.h"
 #include "loginput/beacon_log_reader.h"
 #include "loginput/log_blocks.h"
+#include "reject_report.h"
 
 #include <cstring>
 #include <optional>
@@ -26,13 +27,22 @@ std::optional<std::uint64_t> RegularFileSize(std::FILE* input) {
 }  // namespace
 
 InputResult DecodeInput(std::FILE* input, std::string_view name, ExportFormat format,
-                        OutputStream& output, ProgressMeter& progress) {
+                        bool reportRejects, OutputStream& output, ProgressMeter& progress) {
     FrameExporter exporter(format, name);
     std::int64_t payloadNumber = 0;
     BeaconLogReader reader([&](std::u16string_view payload, std::int64_t line) {
         const TelemetryFrame values = DecodeBeaconLine(payload);
         exporter.Append(output.Buffer(), {line, ++payloadNumber, payload, values});
     });
+    if (reportRejects) {
+        reader.SetOtherLineHandler([&](std::u16string_view line, std::int64_t number) {
+            const std::string message = RejectMessage(name, number, line);
+            if (!message.empty()) {
+                progress.End();  // a reject on a line of its own, not after the progress
+                std::fputs(message.c_str(), stderr);
+            }
+        });
+    }
 
     progress.Begin(name, RegularFileSize(input));
     InputResult result{InputOutcome::Decoded, {}};

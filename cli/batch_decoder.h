@@ -20,8 +20,9 @@ struct InputResult {
 };
 
 /// Writes every payload of one open input as records of `format`, with no limit on their
-/// number. `name` is what the records' file column holds.
+/// number. `name` is what the records' file column holds. With `reportRejects`, each line
+/// that looks like a damaged beacon line is told on standard error.
 InputResult DecodeInput(std::FILE* input, std::string_view name, ExportFormat format,
-                        OutputStream& output, ProgressMeter& progress);
+                        bool reportRejects, OutputStream& output, ProgressMeter& progress);
 
 }  // namespace kelma::cli

@@ -161,6 +161,9 @@ bool IncrementalTextDecoder::Edit(TextSource& text, std::int64_t position, std::
     m_payloadCount += countPayloads(lines.begin(), lines.end()) - countPayloads(oldBegin, oldEnd);
     if (lines.size() == last + 1 - first) {
         std::copy(lines.begin(), lines.end(), oldBegin);
+    } else if (first == 0 && last + 1 == m_lines.size()) {
+        // A paste into an empty box: no second copy of a long list of lines.
+        m_lines = std::move(lines);
     } else {
         const auto at = m_lines.erase(oldBegin, oldEnd);
         m_lines.insert(at, lines.begin(), lines.end());

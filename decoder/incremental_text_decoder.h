@@ -49,14 +49,14 @@ class IncrementalTextDecoder {
 
   private:
     struct Line {
-        std::int64_t length = 0;     ///< units before the line end
-        std::uint8_t endLength = 0;  ///< 0 for the last line, 1 for U+2028 or U+2029, 2 for CR LF
-        bool isPayload = false;
+        std::int64_t length = 0;  ///< units before the line end
         /// A hash of the units, only for lines short enough to read whole at each edit; it
         /// tells an edit that put the same text back.
-        bool hasHash = false;
         std::uint64_t hash = 0;
         std::array<char16_t, PayloadLength> payload{};
+        std::uint8_t endLength = 0;  ///< 0 for the last line, 1 for U+2028 or U+2029, 2 for CR LF
+        bool isPayload = false;
+        bool hasHash = false;
 
         std::int64_t Span() const { return length + endLength; }
     };

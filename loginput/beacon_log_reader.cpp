@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace kelma {
 
@@ -93,7 +94,7 @@ void BeaconLogReader::FeedUtf8(std::string_view bytes) {
         const bool plainRunMayStart = !m_atStart && !m_utf8.IsInSequence();
         const std::size_t runEnd = plainRunMayStart ? PlainAsciiRunEnd(bytes, next) : next;
         if (runEnd > next) {
-            m_scanner.AppendAscii(bytes.substr(next, runEnd - next));
+            Scan(bytes.substr(next, runEnd - next));
             m_lineHasContent = true;
             m_afterCr = false;
             next = runEnd;
@@ -122,7 +123,7 @@ void BeaconLogReader::PutWideUnits() {
     while (next < units.size()) {
         const std::size_t lineEnd = std::min(units.find_first_of(u"\r\n", next), units.size());
         if (lineEnd > next) {
-            m_scanner.Append(units.substr(next, lineEnd - next));
+            Scan(units.substr(next, lineEnd - next));
             m_lineHasContent = true;
             m_afterCr = false;
         }
@@ -161,13 +162,29 @@ void BeaconLogReader::PutUnit(char16_t unit) {
             return;
         }
     }
-    m_scanner.Append({&unit, 1});
+    Scan(std::u16string_view(&unit, 1));
+}
+
+template <typename Unit>
+void BeaconLogReader::Scan(std::basic_string_view<Unit> part) {
+    if constexpr (std::is_same_v<Unit, char>) {
+        m_scanner.AppendAscii(part);
+    } else {
+        m_scanner.Append(part);
+    }
+    if (m_onOtherLine && m_lineUnits.size() <= KeptLineUnits) {
+        const std::size_t room = KeptLineUnits + 1 - m_lineUnits.size();
+        m_lineUnits.append(part.begin(), part.begin() + std::min(room, part.size()));
+    }
 }
 
 void BeaconLogReader::EndLine() {
     if (m_scanner.EndLine()) {
         m_onPayload(m_scanner.Payload(), m_line);
+    } else if (m_onOtherLine && m_lineUnits.size() <= KeptLineUnits) {
+        m_onOtherLine(m_lineUnits, m_line);
     }
+    m_lineUnits.clear();
     ++m_line;
     m_lineHasContent = false;
 }

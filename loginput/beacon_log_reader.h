@@ -27,6 +27,18 @@ class BeaconLogReader {
 
     explicit BeaconLogReader(PayloadHandler onPayload) : m_onPayload(std::move(onPayload)) {}
 
+    /// Lines longer than this are not told to an `OtherLineHandler`: holding them would undo
+    /// the reader's bound on memory, and no damaged copy of a beacon line is that long.
+    static constexpr std::size_t KeptLineUnits = 4096;
+
+    /// Receives each line that is not a payload, as it stands, and its number.
+    using OtherLineHandler = std::function<void(std::u16string_view line, std::int64_t number)>;
+
+    /// Also tells every line that is not a payload and not longer than `KeptLineUnits`.
+    void SetOtherLineHandler(OtherLineHandler onOtherLine) {
+        m_onOtherLine = std::move(onOtherLine);
+    }
+
     void Feed(std::string_view bytes);
 
     /// Ends the log. A last line without a line end still counts; nothing after the final
@@ -42,8 +54,13 @@ class BeaconLogReader {
     void PutUnit(char16_t unit);
     void PutLineEnd(bool isCr);
     void EndLine();
+    template <typename Unit>
+    void Scan(std::basic_string_view<Unit> part);
 
     PayloadHandler m_onPayload;
+    OtherLineHandler m_onOtherLine;
+    std::u16string
+        m_lineUnits;  ///< the line so far, for `m_onOtherLine`, one unit too many at most
     /// The first bytes, held until they tell the encoding.
     std::array<char, MaxByteOrderMarkLength> m_head{};
     std::size_t m_headCount = 0;

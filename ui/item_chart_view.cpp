@@ -30,13 +30,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kelma::ui {
 
 namespace {
 
-// The chart keeps a light face of its own under every desktop theme: the design's chart
-// was drawn light, and a saved picture should look the same on any desktop.
+// The chart keeps a light face of its own under every desktop theme: it was always drawn
+// light, and a saved picture should look the same whatever desktop made it.
 const QColor ChartFace(Qt::white);
 const QColor ChartInk(40, 40, 40);
 const QColor StatisticsInk(80, 80, 80);
@@ -104,6 +105,8 @@ ItemChartView::ItemChartView(QWidget* parent)
     m_xAxis->hide();
     m_yAxis->hide();
 
+    // The view comes with a chart of its own, which it lets go of rather than deletes.
+    const std::unique_ptr<QChart> standardChart(m_view->chart());
     m_view->setChart(m_chart);
     // The window opens files dropped anywhere on it; the plot would take and ignore them.
     m_view->setAcceptDrops(false);

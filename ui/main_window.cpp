@@ -9,6 +9,7 @@
 #include "frame_stepping.h"
 #include "item_chart_view.h"
 #include "job_progress.h"
+#include "paste_marks.h"
 #include "program_icon.h"
 #include "qt_text.h"
 #include "readable_palette.h"
@@ -17,6 +18,7 @@
 #include "toolkit/busy_pointer.h"
 #include "toolkit/change_filtered_text_edit.h"
 #include "toolkit/frame_scroll_bar.h"
+#include "toolkit/guttered_text_edit.h"
 #include "toolkit/option_button.h"
 
 #include <QAction>
@@ -127,7 +129,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::CreatePasteArea(QWidget* client) {
-    m_pasteBox = new ChangeFilteredTextEdit(client);
+    m_pasteBox = new GutteredTextEdit(client);
     m_pasteBox->setObjectName(QStringLiteral("Text8"));
     m_pasteBox->setGeometry(TwipsRect(120, 120, 11415, 1215));
     m_pasteBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -145,6 +147,11 @@ void MainWindow::CreatePasteArea(QWidget* client) {
     SetReadableBackground(m_pasteBox, QPalette::Base, PasteBoxBackground);
     connect(m_pasteBox, &ChangeFilteredTextEdit::textReallyChanged, this,
             &MainWindow::OnPasteTextChanged);
+    m_pasteMarks = new PasteMarks(m_pasteBox, [this]() -> const FrameStore* {
+        return m_session.RunFile() == QStringLiteral("-") ? &m_session.Store() : nullptr;
+    });
+    connect(m_pasteMarks, &PasteMarks::frameClicked, this,
+            [this](int frame) { m_scrollBar->SetPosition(frame); });
 
     m_clearButton = new QPushButton(QStringLiteral("CLS"), client);
     m_clearButton->setObjectName(QStringLiteral("Command1"));
@@ -371,10 +378,12 @@ void MainWindow::RefreshAfterDecode() {
     Row(1).option->Select();
     ApplyChart(ChartItem(store, 1));
     m_exportAction->setEnabled(store.FrameCount() > 0);
+    m_pasteMarks->Refresh(m_scrollBar->Position());
 }
 
 void MainWindow::OnScrollPositionChanged(int position) {
     ShowCounter(position);
+    m_pasteMarks->Refresh(position);
     if (position > 0) {
         ApplyReadout(ShowFrame(m_session.Store(), position, QLocale()));
     }

@@ -24,10 +24,11 @@ class QPushButton;
 namespace kelma::ui {
 
 class AboutWindow;
-class ChangeFilteredTextEdit;
 class FrameScrollBar;
+class GutteredTextEdit;
 class ItemChartView;
 class OptionButton;
+class PasteMarks;
 
 /// The main window: paste box, readout of one frame, item selection, history chart and frame
 /// scroll bar. Every control carries its design name as objectName, so tests and automation
@@ -99,7 +100,8 @@ class MainWindow : public QMainWindow {
     ItemRow& Row(int item) { return m_rows[static_cast<std::size_t>(item - 1)]; }
 
     DecodeSession m_session;
-    ChangeFilteredTextEdit* m_pasteBox = nullptr;
+    GutteredTextEdit* m_pasteBox = nullptr;
+    PasteMarks* m_pasteMarks = nullptr;
     QPushButton* m_clearButton = nullptr;
     QGroupBox* m_chartBox = nullptr;
     ItemChartView* m_chart = nullptr;

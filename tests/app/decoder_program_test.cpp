@@ -92,23 +92,19 @@ TEST_F(DecoderProgramTest, OpensTheLogGivenAtStart) {
     // A name relative to the folder it starts in, as a shell gives it.
     program.start(QStringLiteral(KELMA_DECODER_PROGRAM), {QStringLiteral("pass.log")});
     ASSERT_TRUE(program.waitForStarted());
-    // The window writes the info file beside a log once it has read it.
+    // The window writes the info file beside a log once it has read it, and then keeps the
+    // log among the recent logs, in the user's settings folder.
     const QString info = m_folder.filePath(QStringLiteral("pass.info"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(info).size() > 0; }, 30'000));
-    EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
-    // Remembered among the recent logs, in the user's settings folder, just after the
-    // info file is written.
-    QFile settings(m_folder.filePath(QStringLiteral("kelma4-decoder/kelma4-decoder.conf")));
+    const QString settings =
+        m_folder.filePath(QStringLiteral("kelma4-decoder/kelma4-decoder.conf"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            if (!settings.open(QIODevice::ReadOnly)) {
-                return false;
-            }
-            const bool remembered = settings.readAll().contains(log.toUtf8());
-            settings.close();
-            return remembered;
+            QFile file(settings);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains(log.toUtf8());
         },
         30'000));
+    EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
     program.kill();
     program.waitForFinished();
 }

@@ -135,6 +135,35 @@ TEST_F(BatchDecoderProgram, Utf16LogGivesTheRecordsOfItsUtf8Twin) {
     EXPECT_EQ(utf16.out, utf8.out);
 }
 
+TEST_F(BatchDecoderProgram, RejectsTellDamagedBeaconLinesAndWhy) {
+    std::ofstream(m_dir / "damaged.log", std::ios::binary)
+        << "QX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 A 3 A\r\n"
+           "vvv de QX7KVN\r\n"
+           "pass of 23 Feb\r\n"
+           "QX7KVN KELMA 00 B4 1E 200 90 88 80 70 9 5 A 3 A\r\n"
+           "00B41E209088807095A3\n"
+           "QX7KVN KELMA O0 B4 1E 20 90 88 80 70 9 5 A 3 A\r"
+           "\r\n"
+           "kelma \x1B[2J\r\n";
+    const ProgramRun plain = Start("damaged.log", m_dir);
+    const ProgramRun rejects = Start("--rejects damaged.log", m_dir);
+    EXPECT_EQ(rejects.status, 0);
+    // The records are the same; other text, an empty line and a frame with a letter for a
+    // digit (a frame still) are no rejects; lines count as the records' line column does.
+    EXPECT_EQ(rejects.out, plain.out);
+    EXPECT_EQ(LineCount(rejects.out), 3u);
+    EXPECT_EQ(rejects.err,
+              "damaged.log:2: 5 characters: 16 short of a frame\n"
+              "damaged.log:4: 22 characters: one too many; group 4 (Battery  Temp_2) has 3, not 2; "
+              "nearest reading, 0 doubled: QX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 A 3 A\n"
+              "damaged.log:5: 20 characters: one short of a frame\n"
+              "damaged.log:8: 4 characters: 17 short of a frame\n");
+    EXPECT_EQ(plain.err, "");
+
+    const ProgramRun piped = Start("--rejects <damaged.log", m_dir);
+    EXPECT_EQ(piped.err.rfind("-:2: 5 characters", 0), 0u) << piped.err;
+}
+
 TEST_F(BatchDecoderProgram, FileNamesKeepTheirBytesApartAndAreNoFormulas) {
     // Two names a Latin-1 system would write, and one a spreadsheet would evaluate.
     const std::string line = "QX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 A 3 A\n";

@@ -52,7 +52,9 @@ class EditedText : public IncrementalTextDecoder::TextSource {
     }
 
     bool Replace(std::size_t position, std::size_t removed, std::u16string_view added) {
-        m_text.replace(position, removed, added);
+        // Not replace(): GCC 12 warns of an overlap that cannot happen when it inlines it.
+        m_text =
+            m_text.substr(0, position) + std::u16string(added) + m_text.substr(position + removed);
         return m_decoder.Edit(*this, static_cast<std::int64_t>(position),
                               static_cast<std::int64_t>(removed),
                               static_cast<std::int64_t>(added.size()));
@@ -75,6 +77,7 @@ class EditedText : public IncrementalTextDecoder::TextSource {
     }
 
     const std::u16string& Text() const { return m_text; }
+    const IncrementalTextDecoder& Decoder() const { return m_decoder; }
     int Reads() const { return m_reads; }
     void ResetReads() { m_reads = 0; }
 
@@ -202,6 +205,29 @@ TEST(IncrementalTextDecoder, TellsAnEditThatPutTheSameTextBack) {
     EXPECT_FALSE(text.Replace(0, 6, u"00\r\n11")) << "the same text again";
     EXPECT_TRUE(text.Replace(4, 1, u"2"));
     EXPECT_TRUE(text.Replace(2, 2, u"\n\r")) << "same units, other lines";
+}
+
+TEST(IncrementalTextDecoder, TellsTextsOfTheSameLinesOnlyWhenItReadThemWhole) {
+    EditedText typed;
+    EditedText pasted;
+    for (const char16_t unit : Lines(3) + u"noise") {
+        typed.Replace(typed.Text().size(), 0, std::u16string(1, unit));
+    }
+    pasted.Replace(0, 0, Lines(3) + u"noise");
+    EXPECT_TRUE(typed.Decoder().HasSameLinesAs(pasted.Decoder()));
+    pasted.Replace(0, 1, u"1");
+    EXPECT_FALSE(typed.Decoder().HasSameLinesAs(pasted.Decoder()));
+    pasted.Replace(0, 1, u"0");
+    typed.Replace(21, 2, u"\u2029");
+    EXPECT_FALSE(typed.Decoder().HasSameLinesAs(pasted.Decoder())) << "another line end";
+
+    const std::u16string longLine(100'000, u'5');
+    EditedText longOne;
+    EditedText longOther;
+    longOne.Replace(0, 0, longLine);
+    longOther.Replace(0, 0, longLine);
+    EXPECT_FALSE(longOne.Decoder().HasSameLinesAs(longOther.Decoder()))
+        << "a line too long to read whole at each key is never taken for the same";
 }
 
 TEST(IncrementalTextDecoder, ReadsLittleOfALongLineForAKey) {

@@ -133,7 +133,7 @@ TEST_F(DarkThemeTest, AboutWindowLabelsReadOnItsWhite) {
         }
     }
     ASSERT_NE(info, nullptr);
-    // The disclaimer's grey is the design's own.
+    // The disclaimer keeps its grey of RGB 128, as the window always had it.
     for (const char* name : {"Label1", "Label2", "Label3", "Label6", "Label7", "Label10"}) {
         const auto* label = info->findChild<QLabel*>(QLatin1String(name));
         ASSERT_NE(label, nullptr) << name;

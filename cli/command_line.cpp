@@ -1,0 +1,100 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "command_line.h"
+
+#include "decode_run.h"
+#include "export/file_name_text.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kelma::cli {
+
+int RunCommandLine(int argc, char** argv) {
+    CLI::App app{"Decodes KELMA-4 CW beacon logs into one record per telemetry frame.",
+                 "kelma4-decode"};
+    std::string formatName = "csv";
+    app.add_option("--format", formatName, "Output format: csv (default) or jsonl")
+        ->check(CLI::IsMember({"csv", "jsonl"}))
+        ->option_text("csv|jsonl");
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    app.add_option("-j,--jobs", jobs,
+                   "Inputs (or pieces of one large file) decoded at once; the records keep "
+                   "the order of the inputs (default: the number of processors)")
+        ->check(CLI::Range(1u, 4096u))
+        ->option_text("N");
+    bool reportRejects = false;
+    app.add_flag("--rejects", reportRejects,
+                 "Tell on standard error each line that is no frame but looks like a damaged "
+                 "beacon line (it holds the call sign or the name, or is within two characters "
+                 "of a frame), with its line number and why; decodes on one thread");
+    std::string inputName = "auto";
+    app.add_option("--input", inputName,
+                   "What the inputs are: auto (default: a recording when it holds audio), text "
+                   "or audio")
+        ->check(CLI::IsMember({"auto", "text", "audio"}))
+        ->option_text("auto|text|audio");
+    bool transcript = false;
+    app.add_flag("--transcript", transcript,
+                 "Print the text read from each recording, one log line per transmission, "
+                 "instead of frames");
+    audio::DecoderOptions recording;
+    app.add_option("--tone", recording.toneHz, "Pitch of the beacon in a recording, Hz, when known")
+        ->check(CLI::Range(100.0, 4000.0))
+        ->option_text("HZ");
+    app.add_option("--wpm", recording.wpm, "Speed of the beacon in a recording, when known")
+        ->check(CLI::Range(5.0, 60.0))
+        ->option_text("N");
+    std::vector<std::string> files;
+    app.add_option("FILE", files,
+                   "Beacon logs or recordings to decode; none, or -, reads a log from standard "
+                   "input");
+    app.set_version_flag("--version", "kelma4-decode " KELMA_VERSION);
+    app.footer(
+        "Exit status: 0 when every input was decoded, 1 when an input could not be read,\n"
+        "2 on a bad option, 3 when the output could not be written.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0) {
+            return app.exit(error);  // --help or --version
+        }
+        std::fprintf(stderr,
+                     "kelma4-decode: %s\nUsage: kelma4-decode [--format csv|jsonl] [FILE...]\n"
+                     "  for recordings also: [--input auto|text|audio] [--transcript] "
+                     "[--tone HZ] [--wpm N]\n"
+                     "Try 'kelma4-decode --help' for more information.\n",
+                     TerminalText(error.what()).c_str());
+        return ExitUsage;
+    }
+    if (files.empty()) {
+        files.emplace_back("-");
+    }
+
+    // A closed pipe shows as EPIPE on the write, so that the run ends in order, not by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    RunOptions options{files, formatName == "csv" ? ExportFormat::Csv : ExportFormat::JsonLines,
+                       jobs, DecodePath::Fast, reportRejects};
+    options.inputKind = inputName == "text"    ? InputKind::Text
+                        : inputName == "audio" ? InputKind::Audio
+                                               : InputKind::Auto;
+    options.transcript = transcript;
+    options.recording = recording;
+    const int status = RunBatchDecoder(options, stdout);
+    if (status != ExitOutputFailed && std::fclose(stdout) != 0 && errno != EPIPE) {
+        std::fprintf(stderr, "kelma4-decode: cannot write output: %s\n", std::strerror(errno));
+        return ExitOutputFailed;
+    }
+    return status;
+}
+
+}  // namespace kelma::cli

@@ -1,0 +1,679 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "decode_run.h"
+
+#include "audio/recording_file.h"
+#include "batch_decoder.h"
+#include "export/file_name_text.h"
+#include "log_decoding.h"
+#include "output_stream.h"
+#include "progress_meter.h"
+#include "recording_input.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kelma::cli {
+
+namespace {
+
+/// Chunks a worker may have ready ahead of the writer: with the one it fills and the one
+/// being written, a worker holds about 5 MB of records and 1 MB of log.
+constexpr std::size_t ReadyChunks = 3;
+/// A file is cut into pieces of no less than this, so that each piece's start-up is small
+/// against its decoding.
+constexpr std::uint64_t SmallestPiece = 16ULL << 20;
+
+/// The chunks of one task, from its worker to the writer, in order; bounded, so that a
+/// worker ahead of the writer waits instead of filling memory.
+class TaskQueue final : public ChunkSink {
+  public:
+    explicit TaskQueue(const std::atomic<bool>& stop) : m_stop(stop) {}
+
+    std::unique_ptr<OutputChunk> Take() override {
+        std::lock_guard lock(m_mutex);
+        if (m_spare.empty()) {
+            return std::make_unique<OutputChunk>();
+        }
+        auto chunk = std::move(m_spare.back());
+        m_spare.pop_back();
+        return chunk;
+    }
+
+    bool Give(std::unique_ptr<OutputChunk> chunk) override {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ready.size() < ReadyChunks || m_stop; });
+        if (m_stop) {
+            return false;
+        }
+        m_ready.push_back(std::move(chunk));
+        m_changed.notify_all();
+        return true;
+    }
+
+    /// The worker is done with the task.
+    void Finish() {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+        m_changed.notify_all();
+    }
+
+    /// The next chunk for the writer, or none once the task is finished and drained.
+    std::unique_ptr<OutputChunk> Next() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished; });
+        if (m_ready.empty()) {
+            return nullptr;
+        }
+        auto chunk = std::move(m_ready.front());
+        m_ready.pop_front();
+        m_changed.notify_all();
+        return chunk;
+    }
+
+    void Recycle(std::unique_ptr<OutputChunk> chunk) {
+        std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(chunk));
+    }
+
+    /// Wakes a worker waiting for room after the run stopped.
+    void Wake() {
+        std::lock_guard lock(m_mutex);
+        m_changed.notify_all();
+    }
+
+  private:
+    const std::atomic<bool>& m_stop;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<OutputChunk>> m_ready;
+    std::vector<std::unique_ptr<OutputChunk>> m_spare;
+    bool m_finished = false;
+};
+
+/// Writes chunks straight to their place in a seekable output, the records of every task
+/// at the offset the sizes of the tasks before it give.
+class OffsetSink final : public ChunkSink {
+  public:
+    OffsetSink(int fd, std::uint64_t offset, const std::atomic<bool>& stop)
+        : m_fd(fd), m_offset(offset), m_stop(stop) {}
+
+    std::unique_ptr<OutputChunk> Take() override {
+        return m_spare ? std::move(m_spare) : std::make_unique<OutputChunk>();
+    }
+
+    bool Give(std::unique_ptr<OutputChunk> chunk) override {
+        for (std::size_t written = 0; written < chunk->used && !m_stop;) {
+            const ssize_t count = ::pwrite(m_fd, chunk->bytes.data() + written,
+                                           chunk->used - written, static_cast<off_t>(m_offset));
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                m_error = count < 0 ? errno : EIO;
+                return false;
+            }
+            written += static_cast<std::size_t>(count);
+            m_offset += static_cast<std::uint64_t>(count);
+        }
+        m_spare = std::move(chunk);
+        return !m_stop;
+    }
+
+    int Error() const { return m_error; }
+
+  private:
+    int m_fd;
+    std::uint64_t m_offset;
+    const std::atomic<bool>& m_stop;
+    std::unique_ptr<OutputChunk> m_spare;
+    int m_error = 0;
+};
+
+struct Input {
+    std::string name;
+    bool isStdin = false;
+    std::optional<std::uint64_t> size;
+    std::size_t firstTask = 0;
+    std::size_t taskCount = 1;
+    // The counts of the pieces of a cut file, each published by its worker.
+    std::mutex countsMutex;
+    std::condition_variable counted;
+    std::vector<std::optional<PieceResult>> counts;
+};
+
+struct Task {
+    explicit Task(const std::atomic<bool>& stop) : queue(stop) {}
+    std::size_t index = 0;  ///< in the run's order
+    std::size_t input = 0;
+    std::size_t pieceIndex = 0;
+    InputPiece piece;
+    TaskQueue queue;
+    int openError = 0;
+    PieceResult result;
+    std::optional<std::uint64_t> outputBytes;  ///< known before its records are written
+    bool done = false;
+};
+
+std::optional<std::uint64_t> RegularFileSize(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+/// The offset just after the first line feed at or after `from`, or none.
+std::optional<std::uint64_t> AfterLineFeed(int fd, std::uint64_t from, std::uint64_t size) {
+    std::array<char, 1 << 16> block{};
+    while (from < size) {
+        const ssize_t count = ::pread(fd, block.data(), block.size(), static_cast<off_t>(from));
+        if (count <= 0) {
+            return std::nullopt;
+        }
+        const auto* lf = static_cast<const char*>(
+            std::memchr(block.data(), '\n', static_cast<std::size_t>(count)));
+        if (lf != nullptr) {
+            return from + static_cast<std::uint64_t>(lf - block.data()) + 1;
+        }
+        from += static_cast<std::uint64_t>(count);
+    }
+    return std::nullopt;
+}
+
+/// Where to cut a file into up to `pieces` pieces, each starting after a line feed. Only
+/// a log read on the fast path from its first byte is cut, so that every piece reads alike.
+std::vector<std::uint64_t> PieceStarts(const std::string& path, std::size_t pieces) {
+    std::vector<std::uint64_t> starts{0};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return starts;
+    }
+    const std::optional<std::uint64_t> size = RegularFileSize(fd);
+    unsigned char first[3] = {};
+    const bool readable = size && ::pread(fd, first, sizeof first, 0) == sizeof first;
+    const bool fastFromStart =
+        readable && ((first[0] != 0 && first[0] < 0x80) ||
+                     (first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF));
+    if (fastFromStart) {
+        pieces = std::min<std::size_t>(pieces, static_cast<std::size_t>(*size / SmallestPiece));
+        for (std::size_t i = 1; i < pieces; ++i) {
+            const auto start = AfterLineFeed(fd, *size / pieces * i, *size);
+            if (start && *start > starts.back() && *start < *size) {
+                starts.push_back(*start);
+            }
+        }
+    }
+    ::close(fd);
+    return starts;
+}
+
+void ReportUnreadable(const std::string& file, int error) {
+    std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n", TerminalText(file).c_str(),
+                 error != 0 ? std::strerror(error) : "read error");
+}
+
+class Run {
+  public:
+    Run(const RunOptions& options, std::FILE* output) : m_options(options), m_output(output) {}
+
+    int Go();
+
+  private:
+    void Plan(bool cutFiles);
+    bool CanWriteAtOffsets() const;
+    int GoInOrder();
+    int GoAtOffsets();
+    void Work();
+    void RunTask(Task& task);
+    void RunTaskAtOffset(Task& task);
+    std::uint64_t WaitForEarlierSizes(const Task& task);
+    int ReportInput(const Input& input);
+    bool WaitForEarlierCounts(Input& input, Task& task);
+    bool WriteTask(Task& task, ProgressMeter& progress);
+    bool Write(const char* bytes, std::size_t count);
+    int EndOnOutputFailure(int statusSoFar);
+    void Stop();
+
+    const RunOptions& m_options;
+    std::FILE* m_output;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::size_t> m_nextTask{0};
+    std::deque<Input> m_inputs;
+    std::deque<Task> m_tasks;
+    std::atomic<int> m_writeError{0};
+    std::size_t m_jobs = 1;
+    bool m_atOffsets = false;
+    int m_outputFd = -1;
+    std::uint64_t m_outputStart = 0;  ///< where the header begins in a seekable output
+    // How far the writer is, and what the workers published, under one lock.
+    std::mutex m_progressMutex;
+    std::condition_variable m_progressed;
+    std::size_t m_tasksWritten = 0;
+};
+
+void Run::Plan(bool cutFiles) {
+    const std::size_t jobs = std::max(1u, m_options.jobs);
+    // Cut files only where there are fewer inputs than jobs.
+    const std::size_t piecesPerFile =
+        !cutFiles || m_options.files.size() >= jobs
+            ? 1
+            : (jobs + m_options.files.size() - 1) / m_options.files.size();
+    for (const std::string& file : m_options.files) {
+        Input& input = m_inputs.emplace_back();
+        input.name = file;
+        input.isStdin = file == "-";
+        input.firstTask = m_tasks.size();
+        const std::vector<std::uint64_t> starts = input.isStdin || piecesPerFile == 1
+                                                      ? std::vector<std::uint64_t>{0}
+                                                      : PieceStarts(file, piecesPerFile);
+        input.taskCount = starts.size();
+        input.counts.resize(starts.size());
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            Task& task = m_tasks.emplace_back(m_stop);
+            task.index = m_tasks.size() - 1;
+            task.input = m_inputs.size() - 1;
+            task.pieceIndex = i;
+            task.piece.offset = starts[i];
+            task.piece.position.atStartOfLog = i == 0;
+            if (starts.size() > 1) {
+                task.piece.length =
+                    (i + 1 < starts.size() ? starts[i + 1] : std::uint64_t{0}) - starts[i];
+            }
+        }
+        if (starts.size() > 1) {
+            // The last piece runs to the end of the file, whatever its size then.
+            m_tasks.back().piece.length.reset();
+        }
+    }
+}
+
+void Run::Work() {
+    for (std::size_t i = m_nextTask++; i < m_tasks.size() && !m_stop; i = m_nextTask++) {
+        if (m_atOffsets) {
+            RunTaskAtOffset(m_tasks[i]);
+            continue;
+        }
+        {
+            // Memory stays bounded: no worker runs more than the jobs ahead of the writer.
+            std::unique_lock lock(m_progressMutex);
+            m_progressed.wait(lock, [&] { return m_stop || i < m_tasksWritten + m_jobs; });
+        }
+        RunTask(m_tasks[i]);
+    }
+}
+
+/// A whole input, its records streamed to the writer.
+void Run::RunTask(Task& task) {
+    Input& input = m_inputs[task.input];
+    const int fd = input.isStdin ? STDIN_FILENO : ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        task.openError = errno;
+    } else {
+        // Streamed inputs are never cut: each task is a whole input.
+        input.size = RegularFileSize(fd);
+        task.result = DecodePiece(fd, task.piece, input.name, m_options.format, task.queue);
+        if (!input.isStdin) {
+            ::close(fd);
+        }
+    }
+    task.queue.Finish();
+}
+
+bool Run::WaitForEarlierCounts(Input& input, Task& task) {
+    std::unique_lock lock(input.countsMutex);
+    input.counted.wait(lock, [&] {
+        return m_stop ||
+               std::all_of(input.counts.begin(),
+                           input.counts.begin() + static_cast<std::ptrdiff_t>(task.pieceIndex),
+                           [](const auto& counts) { return counts.has_value(); });
+    });
+    if (m_stop) {
+        return false;
+    }
+    for (std::size_t i = 0; i < task.pieceIndex; ++i) {
+        task.piece.position.firstLine += input.counts[i]->lines;
+        task.piece.firstFrame += input.counts[i]->payloads;
+    }
+    return true;
+}
+
+bool Run::Write(const char* bytes, std::size_t count) {
+    errno = 0;
+    if (std::fwrite(bytes, 1, count, m_output) != count || std::fflush(m_output) != 0) {
+        m_writeError = errno != 0 ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+bool Run::WriteTask(Task& task, ProgressMeter& progress) {
+    while (std::unique_ptr<OutputChunk> chunk = task.queue.Next()) {
+        if (!Write(chunk->bytes.data(), chunk->used)) {
+            return false;
+        }
+        progress.Update(chunk->inputBytesDone);
+        task.queue.Recycle(std::move(chunk));
+    }
+    return true;
+}
+
+void Run::Stop() {
+    m_stop = true;
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_progressed.notify_all();
+    }
+    for (Task& task : m_tasks) {
+        task.queue.Wake();
+    }
+    for (Input& input : m_inputs) {
+        std::lock_guard lock(input.countsMutex);
+        input.counted.notify_all();
+    }
+}
+
+/// A reader that has gone (`kelma4-decode big.log | head -1`) wanted no more records: like
+/// cat and grep, end without a word, keeping the status the run had so far. Anything else is
+/// a fault the user must hear of.
+int Run::EndOnOutputFailure(int statusSoFar) {
+    if (m_writeError == EPIPE) {
+        return statusSoFar;
+    }
+    std::fprintf(stderr, "kelma4-decode: cannot write output: %s\n", std::strerror(m_writeError));
+    return ExitOutputFailed;
+}
+
+int Run::Go() {
+    m_outputFd = fileno(m_output);
+    // Cutting a file pays only where the pieces can be written in place: streamed in order,
+    // a piece could run no more than a few chunks ahead of the one before it.
+    const bool inPlace = m_options.jobs > 1 && CanWriteAtOffsets();
+    Plan(inPlace);
+    m_jobs = std::min<std::size_t>(std::max(1u, m_options.jobs), m_tasks.size());
+    m_atOffsets = inPlace && m_jobs > 1;
+    return m_atOffsets ? GoAtOffsets() : GoInOrder();
+}
+
+/// Whether every task can write its records in place: the output is a regular file (or
+/// /dev/null) written from where it stands, and every input can be read twice, once to size
+/// its records and once to write them. Otherwise the records stream through the writer.
+bool Run::CanWriteAtOffsets() const {
+    struct stat status {};
+    const bool regularOrNull =
+        fstat(m_outputFd, &status) == 0 &&
+        (S_ISREG(status.st_mode) ||
+         (S_ISCHR(status.st_mode) && major(status.st_rdev) == 1 && minor(status.st_rdev) == 3));
+    if (!regularOrNull || (fcntl(m_outputFd, F_GETFL) & O_APPEND) != 0 ||
+        lseek(m_outputFd, 0, SEEK_CUR) < 0) {
+        return false;
+    }
+    return std::none_of(
+        m_options.files.begin(), m_options.files.end(), [](const std::string& file) {
+            struct stat inputStatus {};
+            // A missing input fails either way; a pipe or a terminal can be read only once.
+            return file == "-" || (stat(file.c_str(), &inputStatus) == 0 &&
+                                   !S_ISREG(inputStatus.st_mode) && !S_ISDIR(inputStatus.st_mode));
+        });
+}
+
+void Run::RunTaskAtOffset(Task& task) {
+    Input& input = m_inputs[task.input];
+    const int fd = ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
+    PieceResult sized;
+    if (fd < 0) {
+        task.openError = errno;
+    } else {
+        if (task.pieceIndex + 1 < input.taskCount) {
+            PieceResult counts = CountPiece(fd, task.piece);
+            std::lock_guard lock(input.countsMutex);
+            input.counts[task.pieceIndex] = counts;
+            input.counted.notify_all();
+        }
+        if (task.pieceIndex == 0 || WaitForEarlierCounts(input, task)) {
+            sized = SizePiece(fd, task.piece, input.name, m_options.format);
+        }
+    }
+    {
+        std::lock_guard lock(m_progressMutex);
+        task.outputBytes = sized.outputBytes;
+        m_progressed.notify_all();
+    }
+    const std::uint64_t offset = WaitForEarlierSizes(task);
+    if (fd >= 0 && !m_stop) {
+        // The same bytes again, even if the file has grown since.
+        InputPiece piece = task.piece;
+        piece.length = sized.inputBytes;
+        OffsetSink sink(m_outputFd, offset, m_stop);
+        task.result = DecodePiece(fd, piece, input.name, m_options.format, sink);
+        if (sized.outcome == PieceOutcome::ReadFailed) {
+            task.result = sized;
+        }
+        if (sink.Error() != 0) {
+            int none = 0;
+            m_writeError.compare_exchange_strong(none, sink.Error());
+            Stop();
+        }
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    std::lock_guard lock(m_progressMutex);
+    task.done = true;
+    m_progressed.notify_all();
+}
+
+/// The offset of the task's records: after the header and the records of every task before.
+std::uint64_t Run::WaitForEarlierSizes(const Task& task) {
+    std::unique_lock lock(m_progressMutex);
+    std::uint64_t offset = m_outputStart;
+    for (std::size_t i = 0; i < task.index; ++i) {
+        m_progressed.wait(lock, [&] { return m_stop || m_tasks[i].outputBytes.has_value(); });
+        if (m_stop) {
+            return offset;
+        }
+        offset += *m_tasks[i].outputBytes;
+    }
+    return offset;
+}
+
+int Run::GoAtOffsets() {
+    std::fflush(m_output);
+    m_outputStart = static_cast<std::uint64_t>(lseek(m_outputFd, 0, SEEK_CUR));
+    if (m_options.format == ExportFormat::Csv) {
+        const std::string header = CsvHeader();
+        if (::pwrite(m_outputFd, header.data(), header.size(), static_cast<off_t>(m_outputStart)) !=
+            static_cast<ssize_t>(header.size())) {
+            m_writeError = errno != 0 ? errno : EIO;
+            return EndOnOutputFailure(ExitOk);
+        }
+        m_outputStart += header.size();
+    }
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < m_jobs; ++i) {
+        workers.emplace_back([this] { Work(); });
+    }
+    int status = ExitOk;
+    std::uint64_t end = m_outputStart;
+    for (const Input& input : m_inputs) {
+        for (std::size_t i = 0; i < input.taskCount; ++i) {
+            Task& task = m_tasks[input.firstTask + i];
+            std::unique_lock lock(m_progressMutex);
+            m_progressed.wait(lock, [&] { return task.done || m_stop; });
+            end += task.outputBytes.value_or(0);
+        }
+        if (m_stop) {
+            break;
+        }
+        status = std::max(status, ReportInput(input));
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    if (m_writeError != 0) {
+        return EndOnOutputFailure(status);
+    }
+    // Later writers to the same output go on after the records.
+    lseek(m_outputFd, static_cast<off_t>(end), SEEK_SET);
+    return status;
+}
+
+/// Tells what went wrong with an input, once, after its records.
+int Run::ReportInput(const Input& input) {
+    for (std::size_t i = 0; i < input.taskCount; ++i) {
+        const Task& task = m_tasks[input.firstTask + i];
+        if (task.openError != 0) {
+            ReportUnreadable(input.name, task.openError);
+            return ExitInputFailed;
+        }
+    }
+    for (std::size_t i = 0; i < input.taskCount; ++i) {
+        const Task& task = m_tasks[input.firstTask + i];
+        if (task.result.outcome == PieceOutcome::ReadFailed) {
+            ReportUnreadable(input.name, task.result.error != 0 ? task.result.error : EIO);
+            return ExitInputFailed;
+        }
+    }
+    return ExitOk;
+}
+
+int Run::GoInOrder() {
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < m_jobs; ++i) {
+        workers.emplace_back([this] { Work(); });
+    }
+    const auto joinAll = [&workers] {
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+    };
+
+    int status = ExitOk;
+    bool written = m_options.format != ExportFormat::Csv || [this] {
+        const std::string header = CsvHeader();
+        return Write(header.data(), header.size());
+    }();
+    ProgressMeter progress;
+    for (Input& input : m_inputs) {
+        for (std::size_t i = 0; i < input.taskCount && written; ++i) {
+            Task& task = m_tasks[input.firstTask + i];
+            if (i == 0) {
+                // Known once the first piece's worker has opened the input.
+                std::unique_ptr<OutputChunk> first = task.queue.Next();
+                progress.Begin(input.name, input.size);
+                written = first == nullptr || Write(first->bytes.data(), first->used);
+                if (first != nullptr && written) {
+                    progress.Update(first->inputBytesDone);
+                    task.queue.Recycle(std::move(first));
+                }
+            }
+            written = written && WriteTask(task, progress);
+            std::lock_guard lock(m_progressMutex);
+            ++m_tasksWritten;
+            m_progressed.notify_all();
+        }
+        progress.End();
+        if (!written) {
+            Stop();
+            joinAll();
+            return EndOnOutputFailure(status);
+        }
+        status = std::max(status, ReportInput(input));
+    }
+    joinAll();
+    return status;
+}
+
+/// Whether `file` is decoded as a recording; standard input is always a log.
+bool IsRecording(const RunOptions& options, const std::string& file) {
+    if (file == "-" || options.inputKind == InputKind::Text) {
+        return false;
+    }
+    return options.inputKind == InputKind::Audio ||
+           audio::ProbeFile(file) == audio::FileKind::Recording;
+}
+
+/// One input after another, through the general reader and exporter.
+int RunGeneralPath(const RunOptions& options, std::FILE* output) {
+    OutputStream stream(output);
+    ProgressMeter progress;
+    if (options.format == ExportFormat::Csv && !options.transcript) {
+        stream.Buffer() = CsvHeader();
+    }
+    const auto endOnOutputFailure = [&stream](int statusSoFar) {
+        if (stream.ReaderHasGone()) {
+            return statusSoFar;
+        }
+        std::fprintf(stderr, "kelma4-decode: cannot write output: %s\n", stream.Error().c_str());
+        return ExitOutputFailed;
+    };
+    int status = ExitOk;
+    for (const std::string& file : options.files) {
+        const bool isStdin = file == "-";
+        if (IsRecording(options, file)) {
+            const InputResult result = DecodeRecording(file, options.recording, options.transcript,
+                                                       options.format, stream, progress);
+            if (result.outcome == InputOutcome::WriteFailed) {
+                return endOnOutputFailure(status);
+            }
+            if (result.outcome == InputOutcome::ReadFailed) {
+                std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n",
+                             TerminalText(file).c_str(), result.reason.c_str());
+                status = ExitInputFailed;
+            }
+            continue;
+        }
+        std::FILE* input = isStdin ? stdin : std::fopen(file.c_str(), "rb");
+        if (input == nullptr) {
+            ReportUnreadable(file, errno);
+            status = ExitInputFailed;
+            continue;
+        }
+        // A log is already text: its transcript is itself.
+        const InputResult result =
+            options.transcript
+                ? CopyInput(input, stream)
+                : DecodeInput(input, file, options.format, options.reportRejects, stream, progress);
+        if (!isStdin) {
+            std::fclose(input);
+        }
+        if (result.outcome == InputOutcome::WriteFailed) {
+            return endOnOutputFailure(status);
+        }
+        if (result.outcome == InputOutcome::ReadFailed) {
+            std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n",
+                         TerminalText(file).c_str(), result.reason.c_str());
+            status = ExitInputFailed;
+        }
+    }
+    return stream.Flush() ? status : endOnOutputFailure(status);
+}
+
+}  // namespace
+
+int RunBatchDecoder(const RunOptions& options, std::FILE* output) {
+    // Only the general reader sees the lines that are no payload; recordings, decoded far
+    // slower than any log, go that one way too.
+    const bool recordings =
+        options.transcript ||
+        std::any_of(options.files.begin(), options.files.end(),
+                    [&](const std::string& file) { return IsRecording(options, file); });
+    if (options.path == DecodePath::General || options.reportRejects || recordings) {
+        return RunGeneralPath(options, output);
+    }
+    Run run(options, output);
+    return run.Go();
+}
+
+}  // namespace kelma::cli

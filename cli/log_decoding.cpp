@@ -1,0 +1,191 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "log_decoding.h"
+
+#include "decoder/beacon_line.h"
+#include "export/fast_frame_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace kelma::cli {
+
+namespace {
+
+/// Reads the piece into `reader` block by block; `afterBlock(bytesDone)` returns whether to
+/// go on.
+template <typename AfterBlock>
+PieceResult ReadPiece(int fd, const InputPiece& piece, FastLogReader& reader,
+                      AfterBlock&& afterBlock) {
+    std::uint64_t done = 0;
+    for (;;) {
+        std::size_t wanted = FastLogReader::BlockSize;
+        if (piece.length) {
+            wanted =
+                static_cast<std::size_t>(std::min<std::uint64_t>(wanted, *piece.length - done));
+            if (wanted == 0) {
+                break;
+            }
+        }
+        // A whole input is read as a stream, so that pipes work; a piece by its offsets.
+        const bool wholeInput = piece.offset == 0 && !piece.length;
+        const ssize_t count = wholeInput ? ::read(fd, reader.FreeSpace(), wanted)
+                                         : ::pread(fd, reader.FreeSpace(), wanted,
+                                                   static_cast<off_t>(piece.offset + done));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return {PieceOutcome::ReadFailed, errno, 0, 0, done};
+        }
+        if (count == 0) {
+            break;
+        }
+        reader.Commit(static_cast<std::size_t>(count));
+        done += static_cast<std::uint64_t>(count);
+        if (!afterBlock(done)) {
+            return {PieceOutcome::Stopped, 0, 0, 0, done};
+        }
+    }
+    reader.Finish();
+    return {PieceOutcome::Finished, 0, reader.LinesEnded(), 0, done};
+}
+
+/// Fills chunks with records and hands them on when full.
+class ChunkWriter {
+  public:
+    explicit ChunkWriter(ChunkSink& sink) : m_sink(sink), m_chunk(sink.Take()) {}
+
+    /// Room for `length` more bytes; none when the run stopped.
+    char* Room(std::size_t length) {
+        if (m_stopped) {
+            return nullptr;
+        }
+        if (m_chunk->used + length > m_chunk->bytes.size()) {
+            if (m_chunk->used > 0 && !HandOn()) {
+                return nullptr;
+            }
+            if (m_chunk->bytes.size() < OutputChunk::FillTo + length) {
+                m_chunk->bytes.resize(OutputChunk::FillTo + length);
+            }
+        }
+        return m_chunk->bytes.data() + m_chunk->used;
+    }
+    void Wrote(char* end) { m_chunk->used = static_cast<std::size_t>(end - m_chunk->bytes.data()); }
+
+    bool HandOnIfFull(std::uint64_t inputBytesDone) {
+        m_chunk->inputBytesDone = inputBytesDone;
+        return m_chunk->used < OutputChunk::FillTo || HandOn();
+    }
+
+    bool HandOn() {
+        const std::uint64_t done = m_chunk->inputBytesDone;
+        if (!Finish()) {
+            return false;
+        }
+        m_chunk = m_sink.Take();
+        m_chunk->used = 0;
+        m_chunk->inputBytesDone = done;
+        return true;
+    }
+
+    /// Hands on the last chunk.
+    bool Finish() {
+        m_stopped = m_stopped || !m_sink.Give(std::move(m_chunk));
+        return !m_stopped;
+    }
+
+    bool Stopped() const { return m_stopped; }
+
+  private:
+    ChunkSink& m_sink;
+    std::unique_ptr<OutputChunk> m_chunk;
+    bool m_stopped = false;
+};
+
+}  // namespace
+
+PieceResult DecodePiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format,
+                        ChunkSink& sink) {
+    const FastFrameWriter fastWriter(format, name);
+    FrameExporter exporter(format, name);
+    ChunkWriter chunks(sink);
+    std::string record;
+    std::int64_t frame = piece.firstFrame;
+
+    // Hex payloads, nearly all of a log, come from the tables; any other through the
+    // general exporter, which is the reference for both.
+    FastLogReader reader(
+        [&](std::span<const FoundPayload> batch) {
+            for (const FoundPayload& found : batch) {
+                if (found.isHex) {
+                    char* out = chunks.Room(fastWriter.MaxRecordLength());
+                    if (out == nullptr) {
+                        return;
+                    }
+                    chunks.Wrote(fastWriter.Write(out, found.line, frame++, found.hex));
+                    continue;
+                }
+                record.clear();
+                const std::u16string_view payload(found.units.data(), found.units.size());
+                exporter.Append(record, {found.line, frame++, payload, DecodeBeaconLine(payload)});
+                char* out = chunks.Room(record.size());
+                if (out == nullptr) {
+                    return;
+                }
+                chunks.Wrote(std::copy(record.begin(), record.end(), out));
+            }
+        },
+        piece.position);
+
+    PieceResult result = ReadPiece(fd, piece, reader, [&](std::uint64_t done) {
+        return !chunks.Stopped() && chunks.HandOnIfFull(piece.offset + done);
+    });
+    if (!chunks.Finish()) {
+        result.outcome = PieceOutcome::Stopped;
+    }
+    result.payloads = frame - piece.firstFrame;
+    return result;
+}
+
+PieceResult CountPiece(int fd, const InputPiece& piece) {
+    std::int64_t payloads = 0;
+    FastLogReader reader(
+        [&payloads](std::span<const FoundPayload> batch) {
+            payloads += static_cast<std::int64_t>(batch.size());
+        },
+        piece.position);
+    PieceResult result = ReadPiece(fd, piece, reader, [](std::uint64_t) { return true; });
+    result.payloads = payloads;
+    return result;
+}
+
+PieceResult SizePiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format) {
+    const FastFrameWriter fastWriter(format, name);
+    FrameExporter exporter(format, name);
+    std::string record;
+    std::int64_t frame = piece.firstFrame;
+    std::uint64_t bytes = 0;
+    FastLogReader reader(
+        [&](std::span<const FoundPayload> batch) {
+            for (const FoundPayload& found : batch) {
+                if (found.isHex) {
+                    bytes += fastWriter.RecordLength(found.line, frame++, found.hex);
+                    continue;
+                }
+                record.clear();
+                const std::u16string_view payload(found.units.data(), found.units.size());
+                exporter.Append(record, {found.line, frame++, payload, DecodeBeaconLine(payload)});
+                bytes += record.size();
+            }
+        },
+        piece.position);
+    PieceResult result = ReadPiece(fd, piece, reader, [](std::uint64_t) { return true; });
+    result.payloads = frame - piece.firstFrame;
+    result.outputBytes = bytes;
+    return result;
+}
+
+}  // namespace kelma::cli

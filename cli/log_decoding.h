@@ -1,0 +1,48 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include "export/frame_export.h"
+#include "loginput/fast_log_reader.h"
+#include "output_chunk.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kelma::cli {
+
+/// A stretch of an input: from `offset`, `length` bytes, or all that follows when there is no
+/// length (the only way to read a pipe). A stretch other than the first starts just after a
+/// line feed, at line `position.firstLine` and payload `firstFrame`.
+struct InputPiece {
+    std::uint64_t offset = 0;
+    std::optional<std::uint64_t> length;
+    LogPosition position;
+    std::int64_t firstFrame = 1;
+};
+
+enum class PieceOutcome { Finished, ReadFailed, Stopped };
+
+struct PieceResult {
+    PieceOutcome outcome = PieceOutcome::Finished;
+    int error = 0;  ///< the errno of a failed read
+    std::int64_t lines = 0;
+    std::int64_t payloads = 0;
+    std::uint64_t inputBytes = 0;   ///< read from the piece
+    std::uint64_t outputBytes = 0;  ///< of its records (`SizePiece` only)
+};
+
+/// Writes the records of every payload of a piece of the open input `fd` in `format`, with
+/// `name` in their file column, to `sink`.
+PieceResult DecodePiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format,
+                        ChunkSink& sink);
+
+/// The lines and payloads of a piece, to number the pieces after it.
+PieceResult CountPiece(int fd, const InputPiece& piece);
+
+/// What `DecodePiece` would give, bytes of records included, without writing them: where
+/// the records of the inputs after it begin.
+PieceResult SizePiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format);
+
+}  // namespace kelma::cli

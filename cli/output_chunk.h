@@ -1,0 +1,31 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kelma::cli {
+
+/// Records of one input, a block at a time. A chunk keeps its storage when it is reused, so
+/// that a long run allocates (and clears) it once.
+struct OutputChunk {
+    static constexpr std::size_t FillTo = 1 << 20;
+
+    std::string bytes;  ///< storage; the records are its first `used` bytes
+    std::size_t used = 0;
+    std::uint64_t inputBytesDone = 0;  ///< how far into its input the records reach
+};
+
+/// Where a decoder's chunks go, in order, and where it gets empty ones.
+class ChunkSink {
+  public:
+    virtual ~ChunkSink() = default;
+    virtual std::unique_ptr<OutputChunk> Take() = 0;
+    /// Returns false when the run stops (the output failed): the decoder ends at once.
+    virtual bool Give(std::unique_ptr<OutputChunk> chunk) = 0;
+};
+
+}  // namespace kelma::cli

@@ -1,0 +1,248 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+// The common beacon line settled without the general normaliser: plain ASCII of 21 to 64
+// bytes, the call sign and the name whole, and nothing that removing one could join. Every
+// other line is left to the general path, which stays the reference for the rules.
+
+#include "beacon_line.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace kelma {
+
+/// A payload of 21 hex digits (upper case), with the numbers of its fields.
+struct HexPayload {
+    /// The payload's characters; the bytes after them are zero, for fixed-width copies.
+    std::array<char, 32> text{};
+    std::array<std::uint8_t, AnalogItemCount> analogFields{};  ///< two-digit fields 1 to 8
+    std::array<std::uint8_t, 5> digitFields{};                 ///< one-digit fields 9 to 13
+};
+
+enum class FastLineVerdict {
+    NotPayload,
+    HexPayload,    ///< a payload whose every character is a hex digit
+    OtherPayload,  ///< a payload, in `text`, that a general field reader must read
+    Undecided,     ///< only the general path can tell
+};
+
+/// The longest line the fast path takes; its masks are one 64-bit word.
+inline constexpr std::size_t MaxFastLineLength = 64;
+
+/// Where the line's candidates are, bit i for byte i: every blank, and every Q and K (either
+/// case), where the call sign or the name may begin.
+struct LineMasks {
+    std::uint64_t blanks;
+    std::uint64_t callSignStarts;
+    std::uint64_t nameStarts;
+};
+
+namespace detail {
+
+/// Eight bytes from `at`; the caller keeps eight readable bytes after every line.
+inline std::uint64_t LoadWord(const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    return word;
+}
+
+/// Stores `word` with its lowest byte first, the inverse of `LoadWord`.
+inline void StoreWord(char* at, std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    std::memcpy(at, &word, sizeof word);
+}
+
+/// The word whose bytes, from the lowest, are `text` (up to eight characters).
+constexpr std::uint64_t TextWord(const char* text, std::size_t length) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    }
+    return word;
+}
+
+/// Folding with 0x20 lower-cases a letter and nothing else the word allows: the fold is
+/// applied to the letters' bytes only, so that a control character cannot pass for a digit.
+constexpr std::uint64_t CaseFoldBits(const char* text, std::size_t length) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c >= 'a' && c <= 'z') {
+            bits |= std::uint64_t{0x20} << (8 * i);
+        }
+    }
+    return bits;
+}
+
+template <std::size_t N>
+struct FastWord {
+    explicit constexpr FastWord(const char (&lower)[N])
+        : text(TextWord(lower, N - 1)),
+          fold(CaseFoldBits(lower, N - 1)),
+          span((std::uint64_t{1} << (8 * (N - 1))) - 1) {}
+    bool IsAt(const char* at) const { return ((LoadWord(at) | fold) & span) == text; }
+    static constexpr std::size_t Length = N - 1;
+    std::uint64_t text;
+    std::uint64_t fold;
+    std::uint64_t span;
+};
+
+inline constexpr FastWord CallSignWord{"qx7kvn"};
+inline constexpr FastWord NameWord{"kelma"};
+
+/// Whether the byte before a call sign may be part of a name that the call sign's removal
+/// completes ("KEL" + call sign + "MA"): only K, E, L and M stand before a rest of the name.
+inline bool MayJoinName(char before) {
+    const char upper = static_cast<char>(before & ~0x20);
+    return upper == 'K' || upper == 'E' || upper == 'L' || upper == 'M';
+}
+
+// Eight ASCII bytes at a time (every byte below 0x80, so no sum below carries into the next
+// byte): each test sets the high bit of the bytes it holds for.
+inline constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
+inline constexpr std::uint64_t EachByte(unsigned char value) {
+    return 0x0101010101010101ULL * value;
+}
+inline constexpr std::uint64_t LowBytes(std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
+/// The bytes from `low` to `high`.
+inline constexpr std::uint64_t BytesIn(std::uint64_t word, unsigned char low, unsigned char high) {
+    return (word + EachByte(0x80 - low)) & ~(word + EachByte(0x80 - high - 1)) & HighBits;
+}
+inline constexpr std::uint64_t UpperCased(std::uint64_t word) {
+    return word - (BytesIn(word, 'a', 'z') >> 2);
+}
+inline constexpr std::uint64_t HexLetterBytes(std::uint64_t word) {
+    return BytesIn(word, 'A', 'F');
+}
+inline constexpr std::uint64_t HexDigitBytes(std::uint64_t word) {
+    return BytesIn(word, '0', '9') | HexLetterBytes(word);
+}
+/// The value of each hex digit (upper case): a letter's low four bits are one to six.
+inline constexpr std::uint64_t Nibbles(std::uint64_t word) {
+    return (word & EachByte(0x0F)) + (HexLetterBytes(word) >> 7) * 9;
+}
+/// Pairs of nibbles, the first the high one, as the low byte of each 16-bit lane.
+inline constexpr std::uint64_t TwoDigitFields(std::uint64_t nibbles) {
+    constexpr std::uint64_t EvenBytes = 0x00FF00FF00FF00FFULL;
+    return ((nibbles & EvenBytes) << 4) | ((nibbles >> 8) & EvenBytes);
+}
+
+}  // namespace detail
+
+/// Where the kept bytes of a line lie, by the mask of them. A log's beacon lines come in few
+/// layouts (the spacing of a copy changes little), so the positions are worked out once per
+/// layout; gathering by positions then costs independent loads, not one long chain of bit
+/// operations per byte.
+class KeptByteLayouts {
+  public:
+    struct Layout {
+        std::uint64_t kept = 0;
+        std::uint8_t count = 0;  ///< how many bytes are kept, up to one more than a payload
+        std::array<std::uint8_t, PayloadLength> positions{};
+    };
+
+    const Layout& Find(std::uint64_t kept) {
+        Layout& layout = m_layouts[(kept * 0x9E3779B97F4A7C15ULL) >> (64 - IndexBits)];
+        if (layout.kept != kept || layout.count == 0) {
+            Fill(layout, kept);
+        }
+        return layout;
+    }
+
+  private:
+    static constexpr int IndexBits = 10;
+
+    static void Fill(Layout& layout, std::uint64_t kept) {
+        layout.kept = kept;
+        std::uint8_t count = 0;
+        for (; kept != 0 && count <= PayloadLength; kept &= kept - 1, ++count) {
+            if (count < PayloadLength) {
+                layout.positions[count] = static_cast<std::uint8_t>(std::countr_zero(kept));
+            }
+        }
+        // A line with nothing kept is stored as one that keeps too much: never a payload.
+        layout.count = count == 0 ? static_cast<std::uint8_t>(PayloadLength + 1) : count;
+    }
+
+    std::array<Layout, std::size_t{1} << IndexBits> m_layouts{};
+};
+
+/// Settles `line` (no CR or LF in it, every byte below 0x80, 21 to 64 bytes, eight readable
+/// bytes after it). `text` (and for a hex payload the fields) is written for a payload.
+inline FastLineVerdict ScanFastLine(const char* line, std::size_t length, const LineMasks& masks,
+                                    KeptByteLayouts& layouts, HexPayload& payload) {
+    const std::uint64_t inLine =
+        length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
+    std::uint64_t removed = 0;
+    for (std::uint64_t candidates = masks.callSignStarts & inLine; candidates != 0;
+         candidates &= candidates - 1) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(candidates));
+        if (detail::CallSignWord.IsAt(line + at)) {
+            if (at > 0 && detail::MayJoinName(line[at - 1])) {
+                return FastLineVerdict::Undecided;
+            }
+            removed |= std::uint64_t{0x3F} << at;
+        }
+    }
+    // The call sign and the name cannot overlap, so every name left whole is removed.
+    for (std::uint64_t candidates = masks.nameStarts & inLine & ~removed; candidates != 0;
+         candidates &= candidates - 1) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(candidates));
+        if (detail::NameWord.IsAt(line + at)) {
+            removed |= std::uint64_t{0x1F} << at;
+        }
+    }
+    const KeptByteLayouts::Layout& layout = layouts.Find(inLine & ~removed & ~masks.blanks);
+    if (layout.count != PayloadLength) {
+        return FastLineVerdict::NotPayload;
+    }
+
+    // The 21 characters as three words of eight bytes (the last one of five), gathered in
+    // registers and then read with eight-byte arithmetic.
+    const auto gather = [&](std::size_t first, std::size_t count) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            word |= std::uint64_t{static_cast<unsigned char>(line[layout.positions[first + i]])}
+                    << (8 * i);
+        }
+        return word;
+    };
+    std::array<std::uint64_t, 3> words{gather(0, 8), gather(8, 8), gather(16, PayloadLength - 16)};
+    std::uint64_t allHex = detail::HighBits;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const std::uint64_t used =
+            w == 2 ? detail::LowBytes(PayloadLength - 16) : ~std::uint64_t{0};
+        words[w] = detail::UpperCased(words[w]);
+        allHex &= detail::HexDigitBytes(words[w]) | ~used;
+    }
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        detail::StoreWord(payload.text.data() + 8 * w, words[w]);  // word by word: no stall
+    }
+    if (allHex != detail::HighBits) {
+        return FastLineVerdict::OtherPayload;
+    }
+    for (std::size_t w = 0; w < 2; ++w) {
+        const std::uint64_t fields = detail::TwoDigitFields(detail::Nibbles(words[w]));
+        for (std::size_t k = 0; k < 4; ++k) {
+            payload.analogFields[4 * w + k] = static_cast<std::uint8_t>(fields >> (16 * k));
+        }
+    }
+    const std::uint64_t digits = detail::Nibbles(words[2]);
+    for (std::size_t j = 0; j < payload.digitFields.size(); ++j) {
+        payload.digitFields[j] = static_cast<std::uint8_t>(digits >> (8 * j));
+    }
+    return FastLineVerdict::HexPayload;
+}
+
+}  // namespace kelma
