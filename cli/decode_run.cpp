@@ -66,10 +66,17 @@ class TaskQueue final : public ChunkSink {
         m_changed.notify_all();
     }
 
+    bool Awaited() override {
+        std::lock_guard lock(m_mutex);
+        return m_awaited;
+    }
+
     /// The next chunk for the writer, or none once the task is finished and drained.
     std::unique_ptr<OutputChunk> Next() {
         std::unique_lock lock(m_mutex);
+        m_awaited = true;
         m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished; });
+        m_awaited = false;
         if (m_ready.empty()) {
             return nullptr;
         }
@@ -97,6 +104,7 @@ class TaskQueue final : public ChunkSink {
     std::deque<std::unique_ptr<OutputChunk>> m_ready;
     std::vector<std::unique_ptr<OutputChunk>> m_spare;
     bool m_finished = false;
+    bool m_awaited = false;  ///< the writer waits in `Next`
 };
 
 /// Writes chunks straight to their place in a seekable output, the records of every task

@@ -65,18 +65,17 @@ PieceResult DecodeRecording(const std::string& path, const audio::DecoderOptions
                             {result.lines, ++result.payloads, payload, DecodeBeaconLine(payload),
                              line.startSeconds, PayloadConfidence(line)});
         }
-        // A pass gives a line every half minute or so: each goes out at once, so that a long
-        // recording's records show while it is read.
         if (char* out = chunks.Room(record.size())) {
             chunks.Wrote(std::copy(record.begin(), record.end(), out));
-            chunks.HandOn();
         }
     };
+    // A pass gives a line every half minute or so, far too few to fill a chunk.
     const audio::RecordingResult read =
         audio::DecodeRecordingFile(path, options, onLine, [&](double share) {
             const double bytes = static_cast<double>(fileBytes.value_or(0));
             return !chunks.Stopped() &&
-                   chunks.HandOnIfFull(static_cast<std::uint64_t>(std::max(share, 0.0) * bytes));
+                   chunks.HandOnIfFull(static_cast<std::uint64_t>(std::max(share, 0.0) * bytes)) &&
+                   (!sink.Awaited() || chunks.HandOn());
         });
     if (!read.error.empty()) {
         result.outcome = PieceOutcome::ReadFailed;

@@ -24,8 +24,8 @@ bool IsRecording(const std::string& file, InputKind kind);
 /// `transcript` each transmission as one log line, otherwise one record of `format` per
 /// payload with the line's start time and the confidence of its least sure payload
 /// character. Lines are numbered as the transcript numbers them, so that a transcript saved
-/// as a log gives the same records. Each line's bytes are handed on as soon as it is read,
-/// with the share of `fileBytes` read so far.
+/// as a log gives the same records. While the output waits for them, the records go out as
+/// they are read, with the share of `fileBytes` read so far.
 PieceResult DecodeRecording(const std::string& path, const audio::DecoderOptions& options,
                             bool transcript, ExportFormat format,
                             std::optional<std::uint64_t> fileBytes, ChunkSink& sink);
