@@ -83,14 +83,17 @@ int RunCommandLine(int argc, char** argv) {
     // A closed pipe shows as EPIPE on the write, so that the run ends in order, not by signal.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const InputKind input = inputName == "text"    ? InputKind::Text
-                            : inputName == "audio" ? InputKind::Audio
-                                                   : InputKind::Auto;
     const RunOptions options{
-        files,         formatName == "csv" ? ExportFormat::Csv : ExportFormat::JsonLines,
-        jobs,          DecodePath::Fast,
-        reportRejects, input,
-        transcript,    recording};
+        .files = files,
+        .format = formatName == "csv" ? ExportFormat::Csv : ExportFormat::JsonLines,
+        .jobs = jobs,
+        .reportRejects = reportRejects,
+        .input = inputName == "text"    ? InputKind::Text
+                 : inputName == "audio" ? InputKind::Audio
+                                        : InputKind::Auto,
+        .transcript = transcript,
+        .recording = recording,
+    };
     const int status = RunBatchDecoder(options, stdout);
     if (status != ExitOutputFailed && std::fclose(stdout) != 0 && errno != EPIPE) {
         std::fprintf(stderr, "kelma4-decode: cannot write output: %s\n", std::strerror(errno));
