@@ -13,7 +13,10 @@ namespace kelma::cli {
 /// Fills chunks with records and hands them on when full.
 class ChunkWriter {
   public:
-    explicit ChunkWriter(ChunkSink& sink) : m_sink(sink), m_chunk(sink.Take()) {}
+    explicit ChunkWriter(ChunkSink& sink) : m_sink(sink), m_chunk(sink.Take()) {
+        m_chunk->used = 0;  // a chunk used before keeps its storage, not its records
+        m_chunk->inputBytesDone = 0;
+    }
 
     /// Room for `length` more bytes; none when the run stopped.
     char* Room(std::size_t length) {

@@ -137,6 +137,8 @@ class OffsetSink final : public ChunkSink {
     }
 
     int Error() const { return m_error; }
+    /// Where the next chunk would go.
+    std::uint64_t Offset() const { return m_offset; }
 
   private:
     int m_fd;
@@ -488,6 +490,8 @@ bool Run::CanWriteAtOffsets() const {
 void Run::RunTaskAtOffset(Task& task) {
     Input& input = m_inputs[task.input];
     const int fd = ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
+    // No task comes after the last one to need its size first: it is written in one pass.
+    const bool last = task.index + 1 == m_tasks.size();
     PieceResult sized;
     if (fd < 0) {
         task.openError = errno;
@@ -498,22 +502,26 @@ void Run::RunTaskAtOffset(Task& task) {
             input.counts[task.pieceIndex] = counts;
             input.counted.notify_all();
         }
-        if (task.pieceIndex == 0 || WaitForEarlierCounts(input, task)) {
+        if ((task.pieceIndex == 0 || WaitForEarlierCounts(input, task)) && !last) {
             sized = SizePiece(fd, task.piece, input.name, m_options.format);
         }
     }
-    {
+    if (!last) {
         std::lock_guard lock(m_progressMutex);
         task.outputBytes = sized.outputBytes;
         m_progressed.notify_all();
     }
     const std::uint64_t offset = WaitForEarlierSizes(task);
+    std::uint64_t written = 0;
     if (fd >= 0 && !m_stop) {
         // The same bytes again, even if the file has grown since.
         InputPiece piece = task.piece;
-        piece.length = sized.inputBytes;
+        if (!last) {
+            piece.length = sized.inputBytes;
+        }
         OffsetSink sink(m_outputFd, offset, m_stop);
         task.result = DecodePiece(fd, piece, input.name, m_options.format, sink);
+        written = sink.Offset() - offset;
         if (sized.outcome == PieceOutcome::ReadFailed) {
             task.result = sized;
         }
@@ -527,6 +535,9 @@ void Run::RunTaskAtOffset(Task& task) {
         ::close(fd);
     }
     std::lock_guard lock(m_progressMutex);
+    if (last) {
+        task.outputBytes = written;
+    }
     task.done = true;
     m_progressed.notify_all();
 }

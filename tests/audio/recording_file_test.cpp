@@ -75,7 +75,10 @@ TEST_P(EveryFormat, DecodesTheSameFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
                          testing::Values("wav8", "wav16", "wav24", "wav32", "wavfloat", "flac",
-                                         "ogg", "opus", "mp3"));
+                                         "ogg", "opus", "mp3"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 TEST_F(RecordingFiles, MixesStereoToMono) {
     // A stereo file made by libsndfile from the same pass on both channels.

@@ -125,6 +125,28 @@ TEST_F(ScratchFolder, ManyJobsKeepTheOrderOfInputsAndTheirFailures) {
     }
 }
 
+TEST_F(ScratchFolder, RecordsWrittenInPlaceFollowWhatTheOutputHeldAndPrecedeWhatFollows) {
+    const std::string log = test::AwkwardLogs().back().bytes;
+    const std::vector<std::string> files = {Write("a.log", log), Write("b.log", log)};
+    const auto between = [&files](unsigned jobs) {
+        std::FILE* output = std::tmpfile();
+        std::fputs("before\n", output);
+        RunBatchDecoder({files, ExportFormat::Csv, jobs}, output);
+        std::fputs("after\n", output);
+        std::fflush(output);
+        std::rewind(output);
+        std::string text;
+        for (int c; (c = std::fgetc(output)) != EOF;) {
+            text.push_back(static_cast<char>(c));
+        }
+        std::fclose(output);
+        return text;
+    };
+    const std::string oneJob = between(1);
+    EXPECT_EQ(oneJob.rfind("before\nfile,line,", 0), 0u);
+    EXPECT_EQ(between(4), oneJob);
+}
+
 TEST_F(ScratchFolder, AFileCutIntoPiecesGivesWhatOnePassGives) {
     // Large enough to be cut into several pieces, with every awkward case at a cut's edge
     // somewhere: each copy of the cases is shifted by a line.
