@@ -450,9 +450,9 @@ int Run::EndOnOutputFailure(int statusSoFar) {
 
 int Run::Go() {
     m_outputFd = fileno(m_output);
+    Classify();
     // Cutting a file pays only where the pieces can be written in place: streamed in order,
     // a piece could run no more than a few chunks ahead of the one before it.
-    Classify();
     const bool inPlace = m_options.jobs > 1 && CanWriteAtOffsets();
     Plan(inPlace);
     m_jobs = std::min<std::size_t>(std::max(1u, m_options.jobs), m_tasks.size());
