@@ -71,20 +71,30 @@ bool BasebandMixer::Put(float sample, double toneHz, std::complex<float>& output
 }
 
 double BasebandMixer::NoiseGainOfSum(int count) const {
+    return NoiseGainsOfSums(count)[static_cast<std::size_t>(count)];
+}
+
+std::vector<double> BasebandMixer::NoiseGainsOfSums(int longest) const {
     // A sum of outputs is one filter of the input: the taps shifted by the decimation and
-    // added up. Mixing leaves white noise white, so its gain is the sum of squares of that.
-    const std::size_t length = m_taps.size() + static_cast<std::size_t>((count - 1) * m_decimation);
-    std::vector<double> combined(length, 0.0);
-    for (int shift = 0; shift < count; ++shift) {
-        for (std::size_t index = 0; index < m_taps.size(); ++index) {
-            combined[index + static_cast<std::size_t>(shift * m_decimation)] += m_taps[index];
+    // added up. Mixing leaves white noise white, so its gain is the sum of squares of that,
+    // which the taps' correlation at whole decimations gives for every count at once.
+    std::vector<double> correlation;
+    for (std::size_t lag = 0; lag < m_taps.size(); lag += static_cast<std::size_t>(m_decimation)) {
+        double sum = 0;
+        for (std::size_t index = lag; index < m_taps.size(); ++index) {
+            sum += static_cast<double>(m_taps[index]) * m_taps[index - lag];
         }
+        correlation.push_back(sum);
     }
-    double gain = 0;
-    for (const double value : combined) {
-        gain += value * value;
+    std::vector<double> gains(static_cast<std::size_t>(longest) + 1, 0.0);
+    for (int count = 1; count <= longest; ++count) {
+        double gain = count * correlation[0];
+        for (int lag = 1; lag < count && lag < static_cast<int>(correlation.size()); ++lag) {
+            gain += 2.0 * (count - lag) * correlation[static_cast<std::size_t>(lag)];
+        }
+        gains[static_cast<std::size_t>(count)] = gain;
     }
-    return gain;
+    return gains;
 }
 
 }  // namespace kelma::audio

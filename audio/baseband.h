@@ -25,6 +25,8 @@ class BasebandMixer {
     /// The white-noise gain of a sum of `count` consecutive outputs: its noise power over
     /// the input's noise power per sample.
     double NoiseGainOfSum(int count) const;
+    /// `NoiseGainOfSum` for every count from 0 to `longest`.
+    std::vector<double> NoiseGainsOfSums(int longest) const;
 
     int Decimation() const { return m_decimation; }
     /// How many input samples late an output sample is, through the filter's delay.

@@ -13,7 +13,7 @@ namespace {
 /// The tone's level is taken from this much signal either side...
 constexpr double LevelSpanSeconds = 0.6;
 /// ...as the mean of its strongest share: a line keys down for about 40 % of its time.
-constexpr double StrongShare = 0.35;
+constexpr double StrongShare = 0.25;
 /// The level is measured once per this much signal and held in between.
 constexpr double LevelBlockSeconds = 0.1;
 constexpr float WeakestLevel = 0.05f;

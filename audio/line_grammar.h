@@ -56,7 +56,7 @@ struct LineGrammar {
 };
 
 struct GrammarCosts {
-    float beaconLine = 40;    ///< the cost of a beacon line, against silence
+    float beaconLine = 80;    ///< the cost of a beacon line, against silence
     float freeLine = 14;      ///< the cost of a line of free text
     float freeCharacter = 2;  ///< each free character, on top of its share of the alphabet
 };

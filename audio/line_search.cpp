@@ -15,18 +15,48 @@ namespace {
 constexpr float Impossible = -std::numeric_limits<float>::infinity();
 constexpr int RingSize = 128;  // longer than any node may last
 constexpr int RingMask = RingSize - 1;
-/// How far behind the best path, in nats, a path may fall before it is given up.
+/// How far behind the best path, in nats, a path may fall before it is given up: this much,
+/// and the evidence of a strong step times this many steps (three dot lengths).
 constexpr float Beam = 60;
+constexpr float BeamSteps = 12;
+
+/// Sizes a large table for the next window. One that must grow lets its old memory go
+/// first, so that two of them never stand side by side, and grows with room to spare.
+template <typename Value>
+void Reuse(std::vector<Value>& table, std::size_t size) {
+    if (size > table.capacity()) {
+        std::vector<Value>().swap(table);
+        table.reserve(size + size / 8);
+    }
+    table.assign(size, Value{});
+}
 
 }  // namespace
 
-std::vector<SteppedLine> LineSearch::Run(std::span<const float> evidence) {
-    return Lines(BestPath(evidence));
+std::vector<SteppedLine> LineSearch::Run(const LineGrammar& grammar,
+                                         std::span<const float> evidence) {
+    m_grammar = &grammar;
+    // A step can be worth a hundred nats in a strong signal: the beam grows with the
+    // evidence, or the right path is dropped while it is in the middle of a dash.
+    std::vector<float> magnitude(evidence.size());
+    std::transform(evidence.begin(), evidence.end(), magnitude.begin(),
+                   [](float value) { return std::abs(value); });
+    float beam = Beam;
+    if (!magnitude.empty()) {
+        auto high = magnitude.begin() + static_cast<std::ptrdiff_t>(magnitude.size() * 9 / 10);
+        std::nth_element(magnitude.begin(), high, magnitude.end());
+        beam += BeamSteps * *high;
+    }
+    std::vector<Segment> path = BestPath(evidence, beam);
+    if (path.empty() && !evidence.empty()) {
+        path = BestPath(evidence, std::numeric_limits<float>::infinity());
+    }
+    return Lines(path);
 }
 
-std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evidence) {
-    const std::vector<SearchNode>& nodes = m_grammar.nodes;
-    const std::vector<SearchJunction>& junctions = m_grammar.junctions;
+std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evidence, float beam) {
+    const std::vector<SearchNode>& nodes = m_grammar->nodes;
+    const std::vector<SearchJunction>& junctions = m_grammar->junctions;
     const int steps = static_cast<int>(evidence.size());
     const std::size_t nodeCount = nodes.size();
     const std::size_t junctionCount = junctions.size();
@@ -37,16 +67,16 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
     }
     // The ring holds the last RingSize end scores of every node, then of every junction.
     m_ring.assign((nodeCount + junctionCount) * RingSize, Impossible);
-    m_lengthBack.assign((static_cast<std::size_t>(steps) + 1) * nodeCount, 0);
-    m_junctionBack.assign((static_cast<std::size_t>(steps) + 1) * junctionCount, 0);
+    Reuse(m_lengthBack, (static_cast<std::size_t>(steps) + 1) * nodeCount);
+    Reuse(m_junctionBack, (static_cast<std::size_t>(steps) + 1) * junctionCount);
     auto ringAt = [&](std::size_t row, int step) -> float& {
         return m_ring[row * RingSize + static_cast<std::size_t>(step & RingMask)];
     };
-    ringAt(nodeCount + m_grammar.idleJunction, 0) = 0;
+    ringAt(nodeCount + m_grammar->idleJunction, 0) = 0;
     // The last step at which each row held a score within the beam: a node whose
     // predecessor has been out of it for longer than the node can last is skipped whole.
     m_lastAlive.assign(nodeCount + junctionCount, -RingSize);
-    m_lastAlive[nodeCount + m_grammar.idleJunction] = 0;
+    m_lastAlive[nodeCount + m_grammar->idleJunction] = 0;
 
     for (int step = 1; step <= steps; ++step) {
         const double here = m_cumulative[step];
@@ -86,7 +116,7 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
             stepBest = std::max(stepBest, best);
         }
         // Paths far behind the best cannot catch up within a line: drop them.
-        const float beamFloor = stepBest - Beam;
+        const float beamFloor = stepBest - beam;
         for (std::size_t index = 0; index < nodeCount; ++index) {
             float& score = ringAt(index, step);
             if (score < beamFloor) {
@@ -115,7 +145,7 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
     }
 
     // The recording may end in the middle of anything: start from the best end there is.
-    int node = m_grammar.idleNode;
+    int node = m_grammar->idleNode;
     for (std::size_t index = 0; index < nodeCount; ++index) {
         if (ringAt(index, steps) > ringAt(node, steps)) {
             node = static_cast<int>(index);
@@ -155,9 +185,9 @@ double LineSearch::FitScore(std::string_view elements, int start, int end) const
     best[0] = 0;
     for (int part = 0; part < parts; ++part) {
         const bool keyDown = part % 2 == 0;
-        const SearchNode& rule = keyDown
-                                     ? (elements[part / 2] == '-' ? m_grammar.dash : m_grammar.dot)
-                                     : m_grammar.elementGap;
+        const SearchNode& rule =
+            keyDown ? (elements[part / 2] == '-' ? m_grammar->dash : m_grammar->dot)
+                    : m_grammar->elementGap;
         std::fill(next.begin(), next.end(), -std::numeric_limits<double>::infinity());
         for (int done = 0; done < span; ++done) {
             if (best[done] == -std::numeric_limits<double>::infinity()) {
@@ -202,7 +232,7 @@ std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) con
         alphabet += symbol.letter;
     }
     for (const Segment& segment : path) {
-        const SearchNode& node = m_grammar.nodes[segment.node];
+        const SearchNode& node = m_grammar->nodes[segment.node];
         if (node.role == SegmentRole::Idle) {
             if (open && !current.text.empty()) {
                 lines.push_back(std::move(current));
@@ -219,14 +249,15 @@ std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) con
             charStart = segment.start;
         }
         if (node.role == SegmentRole::Element && node.lastElement) {
-            const std::string& letters = m_grammar.slotLetters[static_cast<std::size_t>(node.slot)];
+            const std::string& letters =
+                m_grammar->slotLetters[static_cast<std::size_t>(node.slot)];
             const std::string& rivals = letters.size() > 1 ? letters : alphabet;
             current.text += node.letter;
             current.confidence.push_back(Confidence(rivals, node.letter, charStart, segment.end));
             current.endStep = segment.end;
             // Only a beacon line read to its last group is one; the recording may end sooner.
             current.beacon =
-                node.beacon && node.slot + 2 == static_cast<int>(m_grammar.slotLetters.size());
+                node.beacon && node.slot + 2 == static_cast<int>(m_grammar->slotLetters.size());
         }
         if (node.role == SegmentRole::WordGap) {
             current.text += ' ';

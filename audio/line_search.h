@@ -28,9 +28,8 @@ struct SteppedLine {
 /// position allows, fitted to the same stretch.
 class LineSearch {
   public:
-    explicit LineSearch(const LineGrammar& grammar) : m_grammar(grammar) {}
-
-    std::vector<SteppedLine> Run(std::span<const float> evidence);
+    /// One search keeps its working memory from run to run, whatever the grammar.
+    std::vector<SteppedLine> Run(const LineGrammar& grammar, std::span<const float> evidence);
 
   private:
     struct Segment {
@@ -39,12 +38,12 @@ class LineSearch {
         int end;
     };
 
-    std::vector<Segment> BestPath(std::span<const float> evidence);
+    std::vector<Segment> BestPath(std::span<const float> evidence, float beam);
     std::vector<SteppedLine> Lines(const std::vector<Segment>& path) const;
     double FitScore(std::string_view elements, int start, int end) const;
     double Confidence(const std::string& letters, char chosen, int start, int end) const;
 
-    const LineGrammar& m_grammar;
+    const LineGrammar* m_grammar = nullptr;
     std::vector<double> m_cumulative;
     std::vector<std::uint8_t> m_lengthBack;
     std::vector<std::uint16_t> m_junctionBack;

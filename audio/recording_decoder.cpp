@@ -27,8 +27,11 @@ constexpr int WorkingRate = 8000;
 constexpr double LookAheadSeconds = 1.5;
 /// The tracker's averages lag the signal by about this much.
 constexpr double TrackerLagSeconds = 0.5;
-/// Half a search window in dot lengths: more than the longest beacon line, hand-sent.
-constexpr double HalfWindowUnits = 900;
+/// Successive search windows overlap by this many dot lengths, more than the longest beacon
+/// line, hand-sent, so that every line lies whole in the window where it begins...
+constexpr double OverlapUnits = 900;
+/// ...and a window moves on by this many: searched twice, the overlap costs a third more.
+constexpr double AdvanceUnits = 1800;
 /// The search steps a dot length is cut into.
 constexpr int StepsPerUnit = 4;
 /// Enough signal to measure the speed on before the first window.
@@ -93,7 +96,7 @@ struct RecordingDecoder::Pipeline {
     void MeasureSpeed();
     void DropDecoded(std::size_t advance, bool last);
     void DecodeWindow(std::size_t length, bool last);
-    LineSearch& SearchFor(double stepsPerUnit);
+    const LineGrammar& GrammarFor(double stepsPerUnit);
     double NoiseGain(int count);
 
     DecoderOptions options;
@@ -115,7 +118,8 @@ struct RecordingDecoder::Pipeline {
     std::optional<double> unitSamples;
     std::optional<double> heardUnit;
 
-    std::map<double, std::pair<LineGrammar, std::unique_ptr<LineSearch>>> searches;
+    std::map<double, LineGrammar> grammars;
+    LineSearch search;
     std::map<int, double> noiseGains;
 };
 
@@ -175,15 +179,14 @@ double RecordingDecoder::Pipeline::NoiseGain(int count) {
     return found->second;
 }
 
-LineSearch& RecordingDecoder::Pipeline::SearchFor(double stepsPerUnit) {
-    auto found = searches.find(stepsPerUnit);
-    if (found == searches.end()) {
+const LineGrammar& RecordingDecoder::Pipeline::GrammarFor(double stepsPerUnit) {
+    auto found = grammars.find(stepsPerUnit);
+    if (found == grammars.end()) {
         // Few speeds occur in one recording; each keeps its grammar.
-        auto grammar = BuildLineGrammar(stepsPerUnit, GrammarCosts{});
-        found = searches.emplace(stepsPerUnit, std::make_pair(std::move(grammar), nullptr)).first;
-        found->second.second = std::make_unique<LineSearch>(found->second.first);
+        found =
+            grammars.emplace(stepsPerUnit, BuildLineGrammar(stepsPerUnit, GrammarCosts{})).first;
     }
-    return *found->second.second;
+    return found->second;
 }
 
 void RecordingDecoder::Pipeline::MeasureSpeed() {
@@ -262,7 +265,8 @@ void RecordingDecoder::Pipeline::DecodeWindows(bool last) {
         }
         MeasureSpeed();
     }
-    const std::size_t window = static_cast<std::size_t>(2 * HalfWindowUnits * *unitSamples);
+    const std::size_t window =
+        static_cast<std::size_t>((OverlapUnits + AdvanceUnits) * *unitSamples);
     if (!last) {
         if (held >= window) {
             DecodeWindow(window, false);
@@ -292,21 +296,22 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
     const auto strength = WindowStrength(corrected, noiseOfSum, window);
     const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
     const auto evidence = StepEvidence(strength, level, window, step, BasebandMixer::OutputRate);
-    const std::size_t advance = last ? length : length / 2;
+    const std::size_t advance =
+        last ? length : std::min(length, static_cast<std::size_t>(AdvanceUnits * unit));
     if (KeyedShare(strength) < LeastKeyedShare) {
         // Noise alone: nothing to search, and nothing that could be taken for a line.
         DropDecoded(advance, last);
         return;
     }
     const double stepsPerUnit = std::round(unit / step * 16) / 16;
-    LineSearch& search = SearchFor(stepsPerUnit);
+    const LineGrammar& grammar = GrammarFor(stepsPerUnit);
 
     const auto toSeconds = [&](std::int64_t basebandIndex) {
         const std::int64_t working =
             (basebandIndex + 1) * mixer.Decimation() - 1 - mixer.DelaySamples();
         return std::max(0.0, static_cast<double>(working) / WorkingRate);
     };
-    for (const SteppedLine& line : search.Run(evidence)) {
+    for (const SteppedLine& line : search.Run(grammar, evidence)) {
         const std::int64_t start = bufferStart + static_cast<std::int64_t>(line.startStep) * step;
         const std::int64_t end = bufferStart + static_cast<std::int64_t>(line.endStep) * step;
         // A line that began before this window's own part was read by the window before.

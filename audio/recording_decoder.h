@@ -26,7 +26,7 @@ struct DecoderOptions {
 
 /// Turns mono samples, fed in blocks of any size as they come (from a file or a sound card),
 /// into transcribed lines, in the order they were sent. Memory stays the same however long
-/// the recording: the audio is held only for the longest line twice over.
+/// the recording: the audio is held for about two beacon lines and a half.
 class RecordingDecoder {
   public:
     using LineHandler = std::function<void(const TranscribedLine&)>;

@@ -21,17 +21,28 @@ struct SoundFileCloser {
 };
 using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
 
-/// The first bytes of the containers libsndfile reads for us.
-bool BeginsLikeAudio(const std::string& path) {
+std::string Head(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        return false;
+        return {};
     }
-    std::array<unsigned char, 12> head{};
+    std::array<char, 12> head{};
     const std::size_t count = std::fread(head.data(), 1, head.size(), file);
     std::fclose(file);
-    const std::string_view text(reinterpret_cast<const char*>(head.data()), count);
-    const bool mpegSync = count >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;
+    return std::string(head.data(), count);
+}
+
+bool BeginsWithTextMark(const std::string& path) {
+    const std::string head = Head(path);
+    return head.starts_with("\xEF\xBB\xBF") || head.starts_with("\xFF\xFE") ||
+           head.starts_with("\xFE\xFF") || head.starts_with(std::string("\0\0\xFE\xFF", 4));
+}
+
+/// The first bytes of the containers libsndfile reads for us.
+bool BeginsLikeAudio(const std::string& path) {
+    const std::string text = Head(path);
+    const bool mpegSync = text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF &&
+                          (static_cast<unsigned char>(text[1]) & 0xE0) == 0xE0;
     return text.starts_with("RIFF") || text.starts_with("RF64") || text.starts_with("fLaC") ||
            text.starts_with("OggS") || text.starts_with("ID3") || text.starts_with("FORM") ||
            text.starts_with(".snd") || mpegSync;
@@ -58,6 +69,11 @@ std::string TruncationNote(SNDFILE* file) {
 }  // namespace
 
 FileKind ProbeFile(const std::string& path) {
+    // A log in UTF-16 begins with FF FE, which is also how an MPEG frame may begin; the
+    // mark of a Unicode text decides first.
+    if (BeginsWithTextMark(path)) {
+        return FileKind::Text;
+    }
     SF_INFO info{};
     if (SoundFile file{sf_open(path.c_str(), SFM_READ, &info)}) {
         return FileKind::Recording;
@@ -67,7 +83,7 @@ FileKind ProbeFile(const std::string& path) {
 
 RecordingResult DecodeRecordingFile(const std::string& path, const DecoderOptions& options,
                                     const RecordingDecoder::LineHandler& onLine,
-                                    const std::function<void(double)>& onProgress) {
+                                    const std::function<bool(double)>& onProgress) {
     RecordingResult result;
     SF_INFO info{};
     SoundFile file{sf_open(path.c_str(), SFM_READ, &info)};
@@ -102,8 +118,11 @@ RecordingResult DecodeRecordingFile(const std::string& path, const DecoderOption
         }
         decoder.Put(std::span<const float>(mono.data(), static_cast<std::size_t>(frames)));
         done += frames;
-        if (onProgress && info.frames > 0) {
-            onProgress(static_cast<double>(done) / static_cast<double>(info.frames));
+        const double share =
+            info.frames > 0 ? static_cast<double>(done) / static_cast<double>(info.frames) : -1.0;
+        if (onProgress && !onProgress(share)) {
+            result.stopped = true;
+            return result;
         }
     }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR) {

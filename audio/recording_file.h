@@ -13,15 +13,17 @@ namespace kelma::audio {
 /// file could not be read, in libsndfile's words.
 struct RecordingResult {
     std::string error;
-    double seconds = 0;  ///< the length of what was read
+    double seconds = 0;    ///< the length of what was read
+    bool stopped = false;  ///< `onProgress` asked to stop
 };
 
 /// Reads the recording at `path` block by block (any format and rate libsndfile reads, all
-/// channels mixed) and hands every transcribed line to `onLine`; `onProgress` gets the
-/// share read so far, 0 to 1, when the length is known.
+/// channels mixed) and hands every transcribed line to `onLine`. After each block
+/// `onProgress` gets the share read so far (0 to 1, or -1 when the length is unknown) and
+/// returns whether to go on.
 RecordingResult DecodeRecordingFile(const std::string& path, const DecoderOptions& options,
                                     const RecordingDecoder::LineHandler& onLine,
-                                    const std::function<void(double)>& onProgress = {});
+                                    const std::function<bool(double)>& onProgress = {});
 
 /// What a file holds, judged by its content.
 enum class FileKind { Text, Recording };

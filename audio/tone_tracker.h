@@ -23,7 +23,8 @@ class ToneTracker {
     /// `pinnedHz` fixes the starting tone and forbids jumps to a tone found elsewhere.
     ToneTracker(int sampleRate, std::optional<double> pinnedHz);
 
-    /// Takes the next samples; calls `onFrame` after each hop with the tone estimate.
+    /// Takes the next samples; after each hop calls `onFrame` with the tone in Hz, the
+    /// white-noise power per sample near it, and whether a tone has been found.
     template <typename OnFrame>
     void Put(std::span<const float> samples, OnFrame&& onFrame) {
         for (const float sample : samples) {
@@ -36,11 +37,6 @@ class ToneTracker {
             }
         }
     }
-
-    /// The tone in Hz, the white-noise power per sample near it, and whether a tone was found.
-    double ToneHz() const { return m_toneHz; }
-    double NoisePower() const { return m_noisePower; }
-    bool Acquired() const { return m_acquired; }
 
   private:
     struct FftDeleter {

@@ -18,8 +18,9 @@
 namespace kelma::cli {
 
 int RunCommandLine(int argc, char** argv) {
-    CLI::App app{"Decodes KELMA-4 CW beacon logs into one record per telemetry frame.",
-                 "kelma4-decode"};
+    CLI::App app{
+        "Decodes KELMA-4 CW beacon logs and recordings into one record per telemetry frame.",
+        "kelma4-decode"};
     std::string formatName = "csv";
     app.add_option("--format", formatName, "Output format: csv (default) or jsonl")
         ->check(CLI::IsMember({"csv", "jsonl"}))
@@ -35,8 +36,27 @@ int RunCommandLine(int argc, char** argv) {
                  "Tell on standard error each line that is no frame but looks like a damaged "
                  "beacon line (it holds the call sign or the name, or is within two characters "
                  "of a frame), with its line number and why; decodes on one thread");
+    std::string inputName = "auto";
+    app.add_option("--input", inputName,
+                   "What the inputs are: auto (default: a recording when it holds audio), text "
+                   "or audio")
+        ->check(CLI::IsMember({"auto", "text", "audio"}))
+        ->option_text("auto|text|audio");
+    bool transcript = false;
+    app.add_flag("--transcript", transcript,
+                 "Print the text read from each recording, one log line per transmission, "
+                 "instead of frames; a log is printed as it is");
+    audio::DecoderOptions recording;
+    app.add_option("--tone", recording.toneHz, "Pitch of the beacon in a recording, Hz, when known")
+        ->check(CLI::Range(100.0, 4000.0))
+        ->option_text("HZ");
+    app.add_option("--wpm", recording.wpm, "Speed of the beacon in a recording, when known")
+        ->check(CLI::Range(5.0, 60.0))
+        ->option_text("N");
     std::vector<std::string> files;
-    app.add_option("FILE", files, "Beacon logs to decode; none, or -, reads standard input");
+    app.add_option("FILE", files,
+                   "Beacon logs or recordings to decode; none, or -, reads a log from standard "
+                   "input");
     app.set_version_flag("--version", "kelma4-decode " KELMA_VERSION);
     app.footer(
         "Exit status: 0 when every input was decoded, 1 when an input could not be read,\n"
@@ -50,6 +70,8 @@ int RunCommandLine(int argc, char** argv) {
         }
         std::fprintf(stderr,
                      "kelma4-decode: %s\nUsage: kelma4-decode [--format csv|jsonl] [FILE...]\n"
+                     "  for recordings also: [--input auto|text|audio] [--transcript] "
+                     "[--tone HZ] [--wpm N]\n"
                      "Try 'kelma4-decode --help' for more information.\n",
                      TerminalText(error.what()).c_str());
         return ExitUsage;
@@ -61,9 +83,17 @@ int RunCommandLine(int argc, char** argv) {
     // A closed pipe shows as EPIPE on the write, so that the run ends in order, not by signal.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const RunOptions options{files,
-                             formatName == "csv" ? ExportFormat::Csv : ExportFormat::JsonLines,
-                             jobs, DecodePath::Fast, reportRejects};
+    const RunOptions options{
+        .files = files,
+        .format = formatName == "csv" ? ExportFormat::Csv : ExportFormat::JsonLines,
+        .jobs = jobs,
+        .reportRejects = reportRejects,
+        .input = inputName == "text"    ? InputKind::Text
+                 : inputName == "audio" ? InputKind::Audio
+                                        : InputKind::Auto,
+        .transcript = transcript,
+        .recording = recording,
+    };
     const int status = RunBatchDecoder(options, stdout);
     if (status != ExitOutputFailed && std::fclose(stdout) != 0 && errno != EPIPE) {
         std::fprintf(stderr, "kelma4-decode: cannot write output: %s\n", std::strerror(errno));

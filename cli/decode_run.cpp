@@ -66,10 +66,17 @@ class TaskQueue final : public ChunkSink {
         m_changed.notify_all();
     }
 
+    bool Awaited() override {
+        std::lock_guard lock(m_mutex);
+        return m_awaited;
+    }
+
     /// The next chunk for the writer, or none once the task is finished and drained.
     std::unique_ptr<OutputChunk> Next() {
         std::unique_lock lock(m_mutex);
+        m_awaited = true;
         m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished; });
+        m_awaited = false;
         if (m_ready.empty()) {
             return nullptr;
         }
@@ -97,6 +104,7 @@ class TaskQueue final : public ChunkSink {
     std::deque<std::unique_ptr<OutputChunk>> m_ready;
     std::vector<std::unique_ptr<OutputChunk>> m_spare;
     bool m_finished = false;
+    bool m_awaited = false;  ///< the writer waits in `Next`
 };
 
 /// Writes chunks straight to their place in a seekable output, the records of every task
@@ -143,6 +151,7 @@ class OffsetSink final : public ChunkSink {
 struct Input {
     std::string name;
     bool isStdin = false;
+    bool isRecording = false;
     std::optional<std::uint64_t> size;
     std::size_t firstTask = 0;
     std::size_t taskCount = 1;
@@ -218,9 +227,45 @@ std::vector<std::uint64_t> PieceStarts(const std::string& path, std::size_t piec
     return starts;
 }
 
-void ReportUnreadable(const std::string& file, int error) {
+/// Hands each chunk of a recording or a copied log straight to the general path's stream.
+class StreamSink final : public ChunkSink {
+  public:
+    explicit StreamSink(OutputStream& stream) : m_stream(stream) {}
+
+    std::unique_ptr<OutputChunk> Take() override {
+        return m_spare ? std::move(m_spare) : std::make_unique<OutputChunk>();
+    }
+
+    bool Give(std::unique_ptr<OutputChunk> chunk) override {
+        m_stream.Buffer().append(chunk->bytes.data(), chunk->used);
+        m_spare = std::move(chunk);
+        return m_stream.Flush();
+    }
+
+  private:
+    OutputStream& m_stream;
+    std::unique_ptr<OutputChunk> m_spare;
+};
+
+void ReportUnreadable(const std::string& file, const char* reason) {
     std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n", TerminalText(file).c_str(),
-                 error != 0 ? std::strerror(error) : "read error");
+                 reason);
+}
+
+std::string FailureReason(const PieceResult& result) {
+    return !result.reason.empty() ? result.reason
+                                  : std::strerror(result.error != 0 ? result.error : EIO);
+}
+
+/// The inputs that are not read as logs, alike on both paths: a recording, decoded on this
+/// thread, or a log copied into a transcript.
+PieceResult DecodeRecordingOrCopyLog(int fd, const std::string& name, bool isRecording,
+                                     const RunOptions& options, ChunkSink& sink) {
+    if (isRecording) {
+        return DecodeRecording(name, options.recording, options.transcript, options.format,
+                               RegularFileSize(fd), sink);
+    }
+    return CopyInput(fd, sink);
 }
 
 class Run {
@@ -230,6 +275,7 @@ class Run {
     int Go();
 
   private:
+    void Classify();
     void Plan(bool cutFiles);
     bool CanWriteAtOffsets() const;
     int GoInOrder();
@@ -262,27 +308,32 @@ class Run {
     std::size_t m_tasksWritten = 0;
 };
 
-void Run::Plan(bool cutFiles) {
-    const std::size_t jobs = std::max(1u, m_options.jobs);
-    // Cut files only where there are fewer inputs than jobs.
-    const std::size_t piecesPerFile =
-        !cutFiles || m_options.files.size() >= jobs
-            ? 1
-            : (jobs + m_options.files.size() - 1) / m_options.files.size();
+void Run::Classify() {
     for (const std::string& file : m_options.files) {
         Input& input = m_inputs.emplace_back();
         input.name = file;
         input.isStdin = file == "-";
+        input.isRecording = IsRecording(file, m_options.input);
+    }
+}
+
+void Run::Plan(bool cutFiles) {
+    const std::size_t jobs = std::max(1u, m_options.jobs);
+    // Cut files only where there are fewer inputs than jobs.
+    const std::size_t piecesPerFile =
+        !cutFiles || m_inputs.size() >= jobs ? 1 : (jobs + m_inputs.size() - 1) / m_inputs.size();
+    for (std::size_t inputIndex = 0; inputIndex < m_inputs.size(); ++inputIndex) {
+        Input& input = m_inputs[inputIndex];
         input.firstTask = m_tasks.size();
         const std::vector<std::uint64_t> starts = input.isStdin || piecesPerFile == 1
                                                       ? std::vector<std::uint64_t>{0}
-                                                      : PieceStarts(file, piecesPerFile);
+                                                      : PieceStarts(input.name, piecesPerFile);
         input.taskCount = starts.size();
         input.counts.resize(starts.size());
         for (std::size_t i = 0; i < starts.size(); ++i) {
             Task& task = m_tasks.emplace_back(m_stop);
             task.index = m_tasks.size() - 1;
-            task.input = m_inputs.size() - 1;
+            task.input = inputIndex;
             task.pieceIndex = i;
             task.piece.offset = starts[i];
             task.piece.position.atStartOfLog = i == 0;
@@ -322,7 +373,10 @@ void Run::RunTask(Task& task) {
     } else {
         // Streamed inputs are never cut: each task is a whole input.
         input.size = RegularFileSize(fd);
-        task.result = DecodePiece(fd, task.piece, input.name, m_options.format, task.queue);
+        task.result =
+            input.isRecording || m_options.transcript
+                ? DecodeRecordingOrCopyLog(fd, input.name, input.isRecording, m_options, task.queue)
+                : DecodePiece(fd, task.piece, input.name, m_options.format, task.queue);
         if (!input.isStdin) {
             ::close(fd);
         }
@@ -396,6 +450,7 @@ int Run::EndOnOutputFailure(int statusSoFar) {
 
 int Run::Go() {
     m_outputFd = fileno(m_output);
+    Classify();
     // Cutting a file pays only where the pieces can be written in place: streamed in order,
     // a piece could run no more than a few chunks ahead of the one before it.
     const bool inPlace = m_options.jobs > 1 && CanWriteAtOffsets();
@@ -407,8 +462,13 @@ int Run::Go() {
 
 /// Whether every task can write its records in place: the output is a regular file (or
 /// /dev/null) written from where it stands, and every input can be read twice, once to size
-/// its records and once to write them. Otherwise the records stream through the writer.
+/// its records and once to write them. Otherwise the records stream through the writer, as
+/// do those of a recording and a transcript, which are known only once they are read.
 bool Run::CanWriteAtOffsets() const {
+    if (m_options.transcript || std::any_of(m_inputs.begin(), m_inputs.end(),
+                                            [](const Input& input) { return input.isRecording; })) {
+        return false;
+    }
     struct stat status {};
     const bool regularOrNull =
         fstat(m_outputFd, &status) == 0 &&
@@ -542,14 +602,14 @@ int Run::ReportInput(const Input& input) {
     for (std::size_t i = 0; i < input.taskCount; ++i) {
         const Task& task = m_tasks[input.firstTask + i];
         if (task.openError != 0) {
-            ReportUnreadable(input.name, task.openError);
+            ReportUnreadable(input.name, std::strerror(task.openError));
             return ExitInputFailed;
         }
     }
     for (std::size_t i = 0; i < input.taskCount; ++i) {
         const Task& task = m_tasks[input.firstTask + i];
         if (task.result.outcome == PieceOutcome::ReadFailed) {
-            ReportUnreadable(input.name, task.result.error != 0 ? task.result.error : EIO);
+            ReportUnreadable(input.name, FailureReason(task.result).c_str());
             return ExitInputFailed;
         }
     }
@@ -568,7 +628,7 @@ int Run::GoInOrder() {
     };
 
     int status = ExitOk;
-    bool written = m_options.format != ExportFormat::Csv || [this] {
+    bool written = m_options.format != ExportFormat::Csv || m_options.transcript || [this] {
         const std::string header = CsvHeader();
         return Write(header.data(), header.size());
     }();
@@ -607,7 +667,7 @@ int Run::GoInOrder() {
 int RunGeneralPath(const RunOptions& options, std::FILE* output) {
     OutputStream stream(output);
     ProgressMeter progress;
-    if (options.format == ExportFormat::Csv) {
+    if (options.format == ExportFormat::Csv && !options.transcript) {
         stream.Buffer() = CsvHeader();
     }
     const auto endOnOutputFailure = [&stream](int statusSoFar) {
@@ -622,12 +682,25 @@ int RunGeneralPath(const RunOptions& options, std::FILE* output) {
         const bool isStdin = file == "-";
         std::FILE* input = isStdin ? stdin : std::fopen(file.c_str(), "rb");
         if (input == nullptr) {
-            ReportUnreadable(file, errno);
+            ReportUnreadable(file, std::strerror(errno));
             status = ExitInputFailed;
             continue;
         }
-        const InputResult result =
-            DecodeInput(input, file, options.format, options.reportRejects, stream, progress);
+        InputResult result{InputOutcome::Decoded, {}};
+        if (const bool isRecording = IsRecording(file, options.input);
+            isRecording || options.transcript) {
+            StreamSink sink(stream);
+            const PieceResult read =
+                DecodeRecordingOrCopyLog(fileno(input), file, isRecording, options, sink);
+            if (read.outcome == PieceOutcome::Stopped) {
+                result = {InputOutcome::WriteFailed, stream.Error()};
+            } else if (read.outcome == PieceOutcome::ReadFailed) {
+                result = {InputOutcome::ReadFailed, FailureReason(read)};
+            }
+        } else {
+            result =
+                DecodeInput(input, file, options.format, options.reportRejects, stream, progress);
+        }
         if (!isStdin) {
             std::fclose(input);
         }
@@ -635,8 +708,7 @@ int RunGeneralPath(const RunOptions& options, std::FILE* output) {
             return endOnOutputFailure(status);
         }
         if (result.outcome == InputOutcome::ReadFailed) {
-            std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n",
-                         TerminalText(file).c_str(), result.reason.c_str());
+            ReportUnreadable(file, result.reason.c_str());
             status = ExitInputFailed;
         }
     }

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "audio/recording_decoder.h"
 #include "export/frame_export.h"
+#include "recording_decoding.h"
 
 #include <cstdio>
 #include <string>
@@ -25,6 +27,10 @@ struct RunOptions {
     DecodePath path = DecodePath::Fast;
     /// Lines that look like damaged beacon lines are told on standard error, with the reason.
     bool reportRejects = false;
+    InputKind input = InputKind::Auto;
+    /// The text read from recordings instead of their records; logs are copied as they are.
+    bool transcript = false;
+    audio::DecoderOptions recording{};  ///< what the user pinned of the signal
 };
 
 /// A whole run of the batch decoder: the records of every input, in the order given, on

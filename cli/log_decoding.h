@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelma::cli {
@@ -31,12 +32,16 @@ struct PieceResult {
     std::int64_t payloads = 0;
     std::uint64_t inputBytes = 0;   ///< read from the piece
     std::uint64_t outputBytes = 0;  ///< of its records (`SizePiece` only)
+    std::string reason{};           ///< why a recording could not be read, instead of `error`
 };
 
 /// Writes the records of every payload of a piece of the open input `fd` in `format`, with
 /// `name` in their file column, to `sink`.
 PieceResult DecodePiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format,
                         ChunkSink& sink);
+
+/// Copies the rest of the open input `fd` to `sink` as it is: a log is its own transcript.
+PieceResult CopyInput(int fd, ChunkSink& sink);
 
 /// The lines and payloads of a piece, to number the pieces after it.
 PieceResult CountPiece(int fd, const InputPiece& piece);

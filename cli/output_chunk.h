@@ -26,6 +26,10 @@ class ChunkSink {
     virtual std::unique_ptr<OutputChunk> Take() = 0;
     /// Returns false when the run stops (the output failed): the decoder ends at once.
     virtual bool Give(std::unique_ptr<OutputChunk> chunk) = 0;
+    /// Whether the output waits for this decoder's next chunk: one that yields records slowly
+    /// (a recording) hands on a chunk before it is full then, so that its records and its
+    /// progress show as they come, without holding up other work while it runs ahead.
+    virtual bool Awaited() { return true; }
 };
 
 }  // namespace kelma::cli

@@ -75,7 +75,10 @@ TEST_P(EveryFormat, DecodesTheSameFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat,
                          testing::Values("wav8", "wav16", "wav24", "wav32", "wavfloat", "flac",
-                                         "ogg", "opus", "mp3"));
+                                         "ogg", "opus", "mp3"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 TEST_F(RecordingFiles, MixesStereoToMono) {
     // A stereo file made by libsndfile from the same pass on both channels.
@@ -149,9 +152,17 @@ TEST_F(RecordingFiles, BadRecordingsGiveTheReasonAsData) {
 }
 
 TEST_F(RecordingFiles, TextLogIsNotARecording) {
-    const fs::path log = m_folder / "pass.wav";  // the name does not decide
-    std::ofstream(log) << "QX7KVN KELMA 7C 41 12 13 8C 90 8A 84 9 5 A 3 A\r\n";
-    EXPECT_EQ(ProbeFile(log.string()), FileKind::Text);
+    const std::string line = "QX7KVN KELMA 7C 41 12 13 8C 90 8A 84 9 5 A 3 A\r\n";
+    std::string utf16le = "\xFF\xFE";  // also how an MPEG frame may begin
+    for (const char c : line) {
+        utf16le += c;
+        utf16le += '\0';
+    }
+    for (const std::string& content : {line, "\xEF\xBB\xBF" + line, utf16le}) {
+        const fs::path log = m_folder / "pass.wav";  // the name does not decide
+        std::ofstream(log, std::ios::binary) << content;
+        EXPECT_EQ(ProbeFile(log.string()), FileKind::Text) << content.substr(0, 2);
+    }
 }
 
 }  // namespace

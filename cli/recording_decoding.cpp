@@ -1,0 +1,90 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "recording_decoding.h"
+
+#include "audio/recording_file.h"
+#include "chunk_writer.h"
+#include "decoder/beacon_line.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace kelma::cli {
+
+namespace {
+
+/// The confidence of the least sure character that normalisation keeps: blanks, the call
+/// sign and the name are not part of the payload.
+double PayloadConfidence(const audio::TranscribedLine& line) {
+    constexpr std::size_t HeaderCharacters = 11;  // QX7KVN and KELMA, blanks not counted
+    double least = 1;
+    std::size_t seen = 0;
+    for (std::size_t index = 0; index < line.text.size(); ++index) {
+        if (line.text[index] == ' ') {
+            continue;
+        }
+        if (!line.beacon || seen++ >= HeaderCharacters) {
+            least = std::min(least, line.confidence[index]);
+        }
+    }
+    return least;
+}
+
+}  // namespace
+
+bool IsRecording(const std::string& file, InputKind kind) {
+    if (file == "-" || kind == InputKind::Text) {
+        return false;
+    }
+    struct stat status {};
+    return kind == InputKind::Audio ||
+           (stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            audio::ProbeFile(file) == audio::FileKind::Recording);
+}
+
+PieceResult DecodeRecording(const std::string& path, const audio::DecoderOptions& options,
+                            bool transcript, ExportFormat format,
+                            std::optional<std::uint64_t> fileBytes, ChunkSink& sink) {
+    FrameExporter exporter(format, path);
+    ChunkWriter chunks(sink);
+    PieceResult result;
+    std::string record;
+    const auto onLine = [&](const audio::TranscribedLine& line) {
+        ++result.lines;
+        record.clear();
+        if (transcript) {
+            record = line.text + '\n';
+        } else {
+            // The same test as for a line of a log.
+            const std::u16string payload =
+                NormaliseBeaconLine(std::u16string(line.text.begin(), line.text.end()));
+            if (payload.size() != PayloadLength) {
+                return;
+            }
+            exporter.Append(record,
+                            {result.lines, ++result.payloads, payload, DecodeBeaconLine(payload),
+                             line.startSeconds, PayloadConfidence(line)});
+        }
+        if (char* out = chunks.Room(record.size())) {
+            chunks.Wrote(std::copy(record.begin(), record.end(), out));
+        }
+    };
+    // A pass gives a line every half minute or so, far too few to fill a chunk.
+    const audio::RecordingResult read =
+        audio::DecodeRecordingFile(path, options, onLine, [&](double share) {
+            const double bytes = static_cast<double>(fileBytes.value_or(0));
+            return !chunks.Stopped() &&
+                   chunks.HandOnIfFull(static_cast<std::uint64_t>(std::max(share, 0.0) * bytes)) &&
+                   (!sink.Awaited() || chunks.HandOn());
+        });
+    if (!read.error.empty()) {
+        result.outcome = PieceOutcome::ReadFailed;
+        result.reason = read.error;
+    }
+    if (!chunks.Finish() || read.stopped) {
+        result.outcome = PieceOutcome::Stopped;
+    }
+    return result;
+}
+
+}  // namespace kelma::cli

@@ -1,0 +1,33 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include "audio/recording_decoder.h"
+#include "export/frame_export.h"
+#include "log_decoding.h"
+#include "output_chunk.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kelma::cli {
+
+/// What the inputs are taken as: judged by their content, or all alike.
+enum class InputKind { Auto, Text, Audio };
+
+/// Whether `file` is read as a recording. Standard input and anything else that can be
+/// read only once (a pipe) is a log: looking into it would consume what the log reader needs.
+bool IsRecording(const std::string& file, InputKind kind);
+
+/// Decodes the recording at `path` on this thread, in constant memory, to `sink`: with
+/// `transcript` each transmission as one log line, otherwise one record of `format` per
+/// payload with the line's start time and the confidence of its least sure payload
+/// character. Lines are numbered as the transcript numbers them, so that a transcript saved
+/// as a log gives the same records. While the output waits for them, the records go out as
+/// they are read, with the share of `fileBytes` read so far.
+PieceResult DecodeRecording(const std::string& path, const audio::DecoderOptions& options,
+                            bool transcript, ExportFormat format,
+                            std::optional<std::uint64_t> fileBytes, ChunkSink& sink);
+
+}  // namespace kelma::cli

@@ -1,0 +1,228 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+
+// Runs kelma4-decode on recordings, as a station's scripts would.
+
+#include "cw_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Program = KELMA_DECODE_PROGRAM;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+struct ProgramRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+/// The records of a CSV output without the columns that tell where a frame came from (file,
+/// line, time, confidence): what must agree between a recording and its log.
+std::vector<std::string> FrameColumns(const std::string& csv) {
+    std::vector<std::string> records;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) {
+            fields.push_back(cell);
+        }
+        std::string kept;
+        for (std::size_t index = 0; index < fields.size(); ++index) {
+            if (index != 0 && index != 1 && index != 2 && index != 5) {
+                kept += fields[index] + ",";
+            }
+        }
+        records.push_back(kept);
+    }
+    return records;
+}
+
+std::vector<std::string> Field(const std::string& csv, std::size_t column) {
+    std::vector<std::string> values;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::istringstream cells(line);
+        std::string cell;
+        for (std::size_t index = 0; index <= column && std::getline(cells, cell, ','); ++index) {
+        }
+        values.push_back(cell);
+    }
+    return values;
+}
+
+class RecordingProgram : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        m_dir = fs::temp_directory_path() /
+                ("kelma4-cli-audio-" + std::to_string(::getpid()) + "-" + name);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    ProgramRun Run(const std::string& arguments) const {
+        const fs::path out = m_dir / "stdout";
+        const fs::path err = m_dir / "stderr";
+        const std::string command = "cd '" + m_dir.string() + "' && '" + Program.string() + "' >'" +
+                                    out.string() + "' 2>'" + err.string() + "' " + arguments;
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+    }
+
+    /// Writes a pass of two frames as `name` in `format`, and its true log as truth.log.
+    void WritePass(const std::string& name, const std::string& format) const {
+        kelma::bench::PassOptions options;
+        options.frameCount = 2;
+        options.seed = 61;
+        options.snrDb = 0;
+        options.pitchHz = 900;
+        kelma::bench::PassSynthesizer pass(options);
+        ASSERT_EQ(kelma::bench::WriteRecording((m_dir / name).string(), pass, format), "");
+        std::ofstream log(m_dir / "truth.log", std::ios::binary);
+        for (const std::string& line : pass.Lines()) {
+            log << line << "\r\n";
+        }
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(RecordingProgram, RecordingGivesTheFramesOfItsTrueLog) {
+    WritePass("pass.ogg", "ogg");
+    const ProgramRun fromAudio = Run("pass.ogg");
+    const ProgramRun fromLog = Run("truth.log");
+
+    EXPECT_EQ(fromAudio.status, 0) << fromAudio.err;
+    EXPECT_EQ(fromAudio.err, "");
+    EXPECT_EQ(fromAudio.out.substr(0, fromAudio.out.find('\n')),
+              fromLog.out.substr(0, fromLog.out.find('\n')));
+    EXPECT_EQ(FrameColumns(fromAudio.out), FrameColumns(fromLog.out));
+    EXPECT_EQ(Field(fromAudio.out, 2).front(), "1.50");  // the generator's lead-in
+    for (const std::string& confidence : Field(fromAudio.out, 5)) {
+        EXPECT_EQ(confidence.size(), 5u) << confidence;  // 0.xxx or 1.000
+    }
+    for (const std::string& time : Field(fromLog.out, 2)) {
+        EXPECT_EQ(time, "");
+    }
+}
+
+TEST_F(RecordingProgram, TranscriptIsALogOfTheSameFrames) {
+    WritePass("pass.wav", "wav16");
+    const ProgramRun transcript = Run("--transcript pass.wav");
+    EXPECT_EQ(transcript.status, 0);
+    // The true log with LF line ends: one valid log line per transmission.
+    std::string truth = ReadFile(m_dir / "truth.log");
+    truth.erase(std::remove(truth.begin(), truth.end(), '\r'), truth.end());
+    EXPECT_EQ(transcript.out, truth);
+    std::ofstream(m_dir / "transcript.log", std::ios::binary) << transcript.out;
+
+    EXPECT_EQ(FrameColumns(Run("transcript.log").out), FrameColumns(Run("pass.wav").out));
+}
+
+TEST_F(RecordingProgram, ContentNotNameTellsARecording) {
+    WritePass("pass.log", "flac");                            // a recording with a log's name
+    fs::copy_file(m_dir / "truth.log", m_dir / "truth.wav");  // and a log with a recording's
+
+    EXPECT_EQ(FrameColumns(Run("pass.log").out), FrameColumns(Run("truth.wav").out));
+    EXPECT_EQ(FrameColumns(Run("pass.log").out).size(), 2u);
+
+    // Read as text, its bytes give no frame of the recording, and no times.
+    const ProgramRun asText = Run("--input text pass.log");
+    EXPECT_EQ(asText.status, 0);
+    EXPECT_NE(FrameColumns(asText.out), FrameColumns(Run("pass.log").out));
+    for (const std::string& time : Field(asText.out, 2)) {
+        EXPECT_EQ(time, "");
+    }
+
+    const ProgramRun asAudio = Run("--input audio truth.wav");
+    EXPECT_EQ(asAudio.status, 1);
+    EXPECT_EQ(asAudio.err.rfind("kelma4-decode: cannot read 'truth.wav': ", 0), 0u) << asAudio.err;
+}
+
+// A recording is one input of the run like any other: its records keep their place among
+// those of the logs however many jobs decode them, and a transcript copies the logs as
+// they are.
+TEST_F(RecordingProgram, RecordingKeepsItsPlaceAmongLogs) {
+    WritePass("pass.wav", "wav16");
+    const auto withoutHeader = [](const std::string& csv) {
+        return csv.substr(csv.find('\n') + 1);
+    };
+    const std::string log = Run("truth.log").out;
+    const std::string recording = Run("pass.wav").out;
+    ASSERT_EQ(FrameColumns(recording).size(), 2u);
+    for (const char* options : {"-j 1", "-j 4", "--rejects"}) {
+        const ProgramRun run = Run(std::string(options) + " truth.log pass.wav truth.log");
+        EXPECT_EQ(run.status, 0) << options << run.err;
+        EXPECT_EQ(run.out, log + withoutHeader(recording) + withoutHeader(log)) << options;
+    }
+
+    const std::string transcript = Run("--transcript pass.wav").out;
+    const ProgramRun mixed = Run("--transcript -j 4 truth.log pass.wav truth.log");
+    EXPECT_EQ(mixed.status, 0) << mixed.err;
+    const std::string truth = ReadFile(m_dir / "truth.log");
+    EXPECT_EQ(mixed.out, truth + transcript + truth);
+}
+
+TEST_F(RecordingProgram, UnreadableRecordingIsReportedAndTheOthersDecoded) {
+    WritePass("pass.wav", "wav16");
+    std::string broken = ReadFile(m_dir / "pass.wav");
+    broken.replace(8, 8, "JUNKJUNK");
+    std::ofstream(m_dir / "broken.wav", std::ios::binary) << broken;
+    std::string truncated = ReadFile(m_dir / "pass.wav");
+    std::ofstream(m_dir / "truncated.wav", std::ios::binary)
+        << truncated.substr(0, truncated.size() / 3);
+
+    const ProgramRun run = Run("broken.wav truncated.wav pass.wav");
+
+    EXPECT_EQ(run.status, 1);
+    std::istringstream errors(run.err);
+    std::string first;
+    std::string second;
+    std::getline(errors, first);
+    std::getline(errors, second);
+    EXPECT_EQ(first.rfind("kelma4-decode: cannot read 'broken.wav': ", 0), 0u) << run.err;
+    EXPECT_GT(first.size(), std::string("kelma4-decode: cannot read 'broken.wav': ").size());
+    EXPECT_EQ(second.rfind("kelma4-decode: cannot read 'truncated.wav': truncated", 0), 0u)
+        << run.err;
+    EXPECT_EQ(FrameColumns(run.out), FrameColumns(Run("truth.log").out));
+}
+
+TEST_F(RecordingProgram, PinnedToneAndSpeed) {
+    WritePass("pass.wav", "wav16");
+    EXPECT_EQ(FrameColumns(Run("--tone 900 --wpm 20 pass.wav").out),
+              FrameColumns(Run("truth.log").out));
+
+    for (const char* bad : {"--wpm 100 pass.wav", "--tone x pass.wav", "--input video pass.wav"}) {
+        const ProgramRun run = Run(bad);
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_EQ(run.out, "") << bad;
+    }
+}
+
+}  // namespace
