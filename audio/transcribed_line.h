@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,23 @@ struct TranscribedLine {
     /// The confidence of the least sure character.
     double LeastConfidence() const {
         return confidence.empty() ? 0 : *std::min_element(confidence.begin(), confidence.end());
+    }
+
+    /// The confidence of the least sure character that a frame keeps: blanks, and the call
+    /// sign and the name of a beacon line, are not part of its payload.
+    double PayloadConfidence() const {
+        constexpr std::size_t HeaderCharacters = 11;  // QX7KVN and KELMA, blanks not counted
+        double least = 1;
+        std::size_t seen = 0;
+        for (std::size_t index = 0; index < text.size() && index < confidence.size(); ++index) {
+            if (text[index] == ' ') {
+                continue;
+            }
+            if (!beacon || seen++ >= HeaderCharacters) {
+                least = std::min(least, confidence[index]);
+            }
+        }
+        return least;
     }
 };
 

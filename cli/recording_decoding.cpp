@@ -11,27 +11,6 @@
 
 namespace kelma::cli {
 
-namespace {
-
-/// The confidence of the least sure character that normalisation keeps: blanks, the call
-/// sign and the name are not part of the payload.
-double PayloadConfidence(const audio::TranscribedLine& line) {
-    constexpr std::size_t HeaderCharacters = 11;  // QX7KVN and KELMA, blanks not counted
-    double least = 1;
-    std::size_t seen = 0;
-    for (std::size_t index = 0; index < line.text.size(); ++index) {
-        if (line.text[index] == ' ') {
-            continue;
-        }
-        if (!line.beacon || seen++ >= HeaderCharacters) {
-            least = std::min(least, line.confidence[index]);
-        }
-    }
-    return least;
-}
-
-}  // namespace
-
 bool IsRecording(const std::string& file, InputKind kind) {
     if (file == "-" || kind == InputKind::Text) {
         return false;
@@ -63,7 +42,7 @@ PieceResult DecodeRecording(const std::string& path, const audio::DecoderOptions
             }
             exporter.Append(record,
                             {result.lines, ++result.payloads, payload, DecodeBeaconLine(payload),
-                             line.startSeconds, PayloadConfidence(line)});
+                             line.startSeconds, line.PayloadConfidence()});
         }
         if (char* out = chunks.Room(record.size())) {
             chunks.Wrote(std::copy(record.begin(), record.end(), out));

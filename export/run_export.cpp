@@ -6,14 +6,18 @@
 
 namespace kelma {
 
-std::string RunCsv(const FrameStore& store, std::u16string_view file) {
+std::string RunCsv(const FrameStore& store, std::u16string_view file,
+                   std::span<const HeardRecord> heard) {
     std::string fileBytes;
     AppendUtf8(fileBytes, file);
     FrameExporter exporter(ExportFormat::Csv, fileBytes);
     std::string csv = CsvHeader();
     for (int position = 1; position <= store.FrameCount(); ++position) {
         const RecordOrigin& origin = store.Origin(position);
-        exporter.Append(csv, {origin.Line(), position, origin.Payload(), store.Record(position)});
+        const auto index = static_cast<std::size_t>(position - 1);
+        const HeardRecord when = index < heard.size() ? heard[index] : HeardRecord{};
+        exporter.Append(csv, {origin.Line(), position, origin.Payload(), store.Record(position),
+                              when.seconds, when.confidence});
     }
     return csv;
 }

@@ -4,13 +4,24 @@
 
 #include "decoder/frame_store.h"
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace kelma {
 
+/// When a record's line was heard and how sure the audio decoder was of its payload; none
+/// for a line that was typed or read from a log.
+struct HeardRecord {
+    std::optional<double> seconds;
+    std::optional<double> confidence;
+};
+
 /// The frames of a run, records 1 to `FrameCount`, as the batch decoder's CSV: the header and
-/// one row per record, with `file` in the file column (the log's path, or "-" for a paste).
-std::string RunCsv(const FrameStore& store, std::u16string_view file);
+/// one row per record, with `file` in the file column (the log's or recording's path, or "-"
+/// for a paste). `heard[k]` fills the time and confidence of record k + 1, where given.
+std::string RunCsv(const FrameStore& store, std::u16string_view file,
+                   std::span<const HeardRecord> heard = {});
 
 }  // namespace kelma

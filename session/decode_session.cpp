@@ -26,27 +26,40 @@ std::u16string_view CoreText(const QString& text) {
 SessionChange DecodeSession::DecodePaste(const IncrementalTextDecoder& pasteLines) {
     pasteLines.Decode(m_store);
     m_runFile = QStringLiteral("-");
+    m_runIsPasteBox = true;
     m_infoNotice.clear();
     PlaceRecordsInTime();
     return {true, RunNotice(), std::nullopt};
 }
 
 SessionChange DecodeSession::PlaceRecordsInTime() {
-    m_recordSeconds.assign(static_cast<std::size_t>(m_store.FrameCount()), std::nullopt);
+    if (!m_recordingPath.isEmpty()) {
+        // A transcript still in the box came from its recording; text put in its place, not.
+        m_runFile = m_lineTimes.IsEmpty() ? QStringLiteral("-") : m_recordingPath;
+    }
+    m_recordsHeard.assign(static_cast<std::size_t>(m_store.FrameCount()), HeardRecord{});
     if (!m_lineTimes.IsEmpty()) {
         for (int position = 1; position <= m_store.FrameCount(); ++position) {
-            m_recordSeconds[static_cast<std::size_t>(position - 1)] =
-                m_lineTimes.Seconds(m_store.Origin(position).Line());
+            const std::int64_t line = m_store.Origin(position).Line();
+            m_recordsHeard[static_cast<std::size_t>(position - 1)] = {m_lineTimes.Seconds(line),
+                                                                      m_lineTimes.Confidence(line)};
         }
     }
     return {true, std::nullopt, std::nullopt};
 }
 
 std::optional<double> DecodeSession::RecordSeconds(int position) const {
-    if (position < 1 || position > static_cast<int>(m_recordSeconds.size())) {
+    if (position < 1 || position > static_cast<int>(m_recordsHeard.size())) {
         return std::nullopt;
     }
-    return m_recordSeconds[static_cast<std::size_t>(position - 1)];
+    return m_recordsHeard[static_cast<std::size_t>(position - 1)].seconds;
+}
+
+std::optional<double> DecodeSession::RecordConfidence(int position) const {
+    if (position < 1 || position > static_cast<int>(m_recordsHeard.size())) {
+        return std::nullopt;
+    }
+    return m_recordsHeard[static_cast<std::size_t>(position - 1)].confidence;
 }
 
 std::unique_ptr<RecordingLoad> DecodeSession::StartRecordingLoad(
@@ -62,7 +75,7 @@ void DecodeSession::AdoptRecordingTimes(const RecordingLoad& load) {
     m_lineTimes.Clear();
     std::int64_t line = 0;
     for (const audio::TranscribedLine& heard : load.Lines()) {
-        m_lineTimes.Set(++line, heard.startSeconds);
+        m_lineTimes.Set(++line, heard.startSeconds, heard.PayloadConfidence());
     }
 }
 
@@ -110,6 +123,7 @@ std::optional<FileProblem> DecodeSession::FinishLogLoad(LogLoad& load) {
 SessionChange DecodeSession::AdoptLogLoad(const LogLoad& load) {
     m_store = load.Loaded();
     m_runFile = load.Path();
+    m_runIsPasteBox = false;
     m_infoNotice.clear();
     m_recordingPath.clear();
     m_lineTimes.Clear();
@@ -126,10 +140,14 @@ SessionChange DecodeSession::AdoptLogLoad(const LogLoad& load) {
 SessionChange DecodeSession::ExportRun(const QString& path) const {
     SessionChange change;
     if (m_runFile != QStringLiteral("-") && IsSameFile(path, m_runFile)) {
-        change.problem = FileProblem{path, Tr("It is the open log, which is kept as it is")};
+        change.problem =
+            m_runFile == m_recordingPath
+                ? FileProblem{path,
+                              Tr("It is the recording the transcript came from, which is kept")}
+                : FileProblem{path, Tr("It is the open log, which is kept as it is")};
         return change;
     }
-    const std::string csv = RunCsv(m_store, CoreText(m_runFile));
+    const std::string csv = RunCsv(m_store, CoreText(m_runFile), m_recordsHeard);
     change.problem = WriteWholeFile(path, QByteArray::fromStdString(csv));
     if (!change.problem) {
         change.statusNotice = Tr("%n frame(s) written to %1", m_store.FrameCount())

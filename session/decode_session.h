@@ -4,6 +4,7 @@
 
 #include "decoder/frame_store.h"
 #include "decoder/incremental_text_decoder.h"
+#include "export/run_export.h"
 #include "fileoutput/file_problem.h"
 #include "log_load.h"
 #include "recording_load.h"
@@ -36,8 +37,11 @@ class DecodeSession {
   public:
     const FrameStore& Store() const { return m_store; }
 
-    /// The file column of an export: the log of the latest run, or "-" for the paste box.
+    /// The file column of an export: the log of the latest run, the recording whose
+    /// transcript the paste box holds, or "-" for the paste box.
     const QString& RunFile() const { return m_runFile; }
+    /// The latest run is the paste box's text (typed, pasted or a transcript), not a log.
+    bool RunIsPasteBox() const { return m_runIsPasteBox; }
 
     /// Decodes the paste box's text as one run, from the lines the box keeps up to date.
     SessionChange DecodePaste(const IncrementalTextDecoder& pasteLines);
@@ -70,8 +74,11 @@ class DecodeSession {
     /// Listening starts at `clockStart`: times are seconds from then, and the box's earlier
     /// lines have none.
     void StartListeningTimes(const QDateTime& clockStart);
-    /// Line `line` of the paste box holds a line heard `seconds` after the start.
-    void SetLineTime(std::int64_t line, double seconds) { m_lineTimes.Set(line, seconds); }
+    /// Line `line` of the paste box holds a line heard `seconds` after the start, with the
+    /// payload's least sure character as sure as `confidence`.
+    void SetLineTime(std::int64_t line, double seconds, double confidence) {
+        m_lineTimes.Set(line, seconds, confidence);
+    }
     /// An edit on line `line` of the paste box changed its number of lines by `delta`.
     void ShiftLineTimes(std::int64_t line, std::int64_t delta) { m_lineTimes.Shift(line, delta); }
     /// The box was emptied or replaced: its lines have no time any more.
@@ -83,6 +90,9 @@ class DecodeSession {
     /// When record `position` of the latest run began, in seconds into the pass, for frames
     /// decoded from a transcript.
     std::optional<double> RecordSeconds(int position) const;
+    /// How sure the audio decoder was of record `position`'s payload, for frames decoded from
+    /// a transcript.
+    std::optional<double> RecordConfidence(int position) const;
     /// The clock time of second 0 while listening; none for a recording.
     const std::optional<QDateTime>& ClockStart() const { return m_clockStart; }
 
@@ -97,11 +107,12 @@ class DecodeSession {
 
     FrameStore m_store;
     QString m_runFile = QStringLiteral("-");
+    bool m_runIsPasteBox = true;
     QString m_infoNotice;     ///< what went wrong with the info file of the run's log
     QString m_recordingPath;  ///< the recording the transcript came from, if any
     TranscriptTimes m_lineTimes;
     std::optional<QDateTime> m_clockStart;
-    std::vector<std::optional<double>> m_recordSeconds;
+    std::vector<HeardRecord> m_recordsHeard;
 };
 
 }  // namespace kelma

@@ -7,28 +7,36 @@
 namespace kelma {
 
 std::optional<double> TranscriptTimes::Seconds(std::int64_t line) const {
-    const auto found = m_seconds.find(line);
-    if (found == m_seconds.end()) {
+    const auto found = m_lines.find(line);
+    if (found == m_lines.end()) {
         return std::nullopt;
     }
-    return found->second;
+    return found->second.seconds;
+}
+
+std::optional<double> TranscriptTimes::Confidence(std::int64_t line) const {
+    const auto found = m_lines.find(line);
+    if (found == m_lines.end()) {
+        return std::nullopt;
+    }
+    return found->second.confidence;
 }
 
 void TranscriptTimes::Shift(std::int64_t line, std::int64_t delta) {
     if (delta == 0) {
         return;
     }
-    std::vector<std::pair<std::int64_t, double>> moved;
-    auto first = m_seconds.upper_bound(line);
-    for (auto entry = first; entry != m_seconds.end(); ++entry) {
+    std::vector<std::pair<std::int64_t, Heard>> moved;
+    auto first = m_lines.upper_bound(line);
+    for (auto entry = first; entry != m_lines.end(); ++entry) {
         // A removal takes the lines just after the edited one with it.
         if (delta < 0 && entry->first <= line - delta) {
             continue;
         }
         moved.emplace_back(entry->first + delta, entry->second);
     }
-    m_seconds.erase(first, m_seconds.end());
-    m_seconds.insert(moved.begin(), moved.end());
+    m_lines.erase(first, m_lines.end());
+    m_lines.insert(moved.begin(), moved.end());
 }
 
 }  // namespace kelma

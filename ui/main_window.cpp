@@ -161,7 +161,7 @@ void MainWindow::CreatePasteArea(QWidget* client) {
     connect(m_pasteBox, &ChangeFilteredTextEdit::textReallyChanged, this,
             &MainWindow::OnPasteTextChanged);
     m_pasteMarks = new PasteMarks(m_pasteBox, [this]() -> const FrameStore* {
-        return m_session.RunFile() == QStringLiteral("-") ? &m_session.Store() : nullptr;
+        return m_session.RunIsPasteBox() ? &m_session.Store() : nullptr;
     });
     connect(m_pasteMarks, &PasteMarks::frameClicked, this,
             [this](int frame) { m_scrollBar->SetPosition(frame); });

@@ -210,7 +210,7 @@ void MainWindow::AppendHeardLine(const audio::TranscribedLine& line) {
     // Numbered as a decode run numbers the box's lines.
     const int number = m_pasteBox->LineAtPosition(cursor.position()).number;
     m_pasteMarks->MarkTranscript(number, {line});
-    m_session.SetLineTime(number, line.startSeconds);
+    m_session.SetLineTime(number, line.startSeconds, line.PayloadConfidence());
     ShowChange(m_session.PlaceRecordsInTime());
 }
 

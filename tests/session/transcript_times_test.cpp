@@ -62,5 +62,16 @@ TEST(TranscriptTimes, ClearedTableHasNoTimes) {
     EXPECT_EQ(times.Seconds(1), std::nullopt);
 }
 
+TEST(TranscriptTimes, ConfidenceGoesWithItsLine) {
+    TranscriptTimes times;
+    times.Set(2, 20, 0.75);
+    times.Set(3, 30);
+    times.Shift(1, 2);
+    EXPECT_EQ(times.Confidence(4), 0.75);
+    EXPECT_EQ(times.Seconds(4), 20);
+    EXPECT_EQ(times.Confidence(5), std::nullopt) << "a line heard without one";
+    EXPECT_EQ(times.Confidence(2), std::nullopt) << "the line that moved away";
+}
+
 }  // namespace
 }  // namespace kelma

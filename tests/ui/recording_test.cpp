@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -273,7 +274,7 @@ TEST_F(RecordingTest, ChartShowsFramesAgainstTimeWhenAskedAndTellsBothOnHover) {
 
 TEST_F(RecordingTest, CharactersTheDecoderDoubtedAreUnderlinedInTheTranscript) {
     bench::PassOptions options = CleanPass(3, 12);
-    options.snrDb = -9;
+    options.snrDb = -11;
     const KeyedPass pass = WritePass(QStringLiteral("weak.wav"), options);
     // Where the decoder itself is unsure, read from the same file.
     std::vector<audio::TranscribedLine> heard;
@@ -306,6 +307,53 @@ TEST_F(RecordingTest, CharactersTheDecoderDoubtedAreUnderlinedInTheTranscript) {
         }
     }
     EXPECT_GT(doubted, 0) << "a pass this weak leaves the decoder unsure somewhere";
+}
+
+/// What kelma4-decode writes for `arguments`, with `input` on its standard input.
+QByteArray BatchDecoderOutput(const QStringList& arguments, const QString& input = {}) {
+    QProcess decoder;
+    decoder.start(QStringLiteral(KELMA_DECODE_PROGRAM), arguments);
+    decoder.write(input.toUtf8());
+    decoder.closeWriteChannel();
+    EXPECT_TRUE(decoder.waitForFinished(60'000));
+    EXPECT_EQ(decoder.exitCode(), 0) << decoder.readAllStandardError().toStdString();
+    return decoder.readAllStandardOutput();
+}
+
+TEST_F(RecordingTest, ExportOfATranscriptIsWrittenAsTheBatchDecoderWritesItsRecording) {
+    // Weak enough that the decoder is less than sure, and a line that is no frame, so that
+    // line and frame numbers part ways.
+    bench::PassOptions options = CleanPass(0, 13);
+    options.snrDb = -10;
+    options.lines = bench::RandomBeaconLines(3, 13);
+    options.lines.insert(options.lines.begin() + 1, "VVV VVV");
+    const KeyedPass pass = WritePass(QStringLiteral("pass.flac"), options, "flac");
+    OpenThroughMenu(pass.path);
+    ASSERT_GE(m_window.Store().FrameCount(), 2) << PasteBox()->toPlainText().toStdString();
+
+    const QString csv = PathOf(QStringLiteral("pass.csv"));
+    m_window.SetExportPathChooser([csv](QWidget*) { return csv; });
+    Find<QAction>("MenuFileExport")->trigger();
+    const QByteArray expected = BatchDecoderOutput({pass.path});
+    EXPECT_EQ(Contents(csv).toStdString(), expected.toStdString());
+    const QList<QByteArray> rows = expected.split('\n');
+    ASSERT_GE(rows.size(), 4);
+    // file,line,time,frame,payload,confidence: the recording's path and both columns filled.
+    const QList<QByteArray> second = rows[2].split(',');
+    EXPECT_EQ(second[0], pass.path.toUtf8());
+    EXPECT_EQ(second[3], "2");
+    EXPECT_GT(second[1].toInt(), 2) << "after the line that is no frame";
+    EXPECT_NEAR(second[2].toDouble(),
+                pass.lineStarts[static_cast<std::size_t>(second[1].toInt() - 1)], 0.3);
+    EXPECT_FALSE(second[5].isEmpty());
+    EXPECT_LT(second[5].toDouble(), 1.0);
+
+    // The same text put in the box in its place is the user's, from no recording.
+    const QString text = PasteBox()->toPlainText() + QStringLiteral("\nLOS");
+    PasteBox()->setPlainText(text);
+    Find<QAction>("MenuFileExport")->trigger();
+    EXPECT_EQ(Contents(csv).toStdString(),
+              BatchDecoderOutput({QStringLiteral("-")}, text).toStdString());
 }
 
 }  // namespace
