@@ -18,26 +18,31 @@ constexpr double LeastKeyedShare = 0.03;
 
 }  // namespace
 
-bool EndsInPauseAfterKeying(std::span<const float> strength, std::span<const float> level,
-                            std::size_t levelBlock, std::size_t pauseSamples) {
+std::optional<std::size_t> PauseAfterKeying(std::span<const float> strength,
+                                            std::span<const float> level, std::size_t levelBlock,
+                                            std::size_t pauseSamples) {
     if (strength.size() <= pauseSamples || level.empty() || levelBlock == 0) {
-        return false;
+        return std::nullopt;
     }
     const auto keyed = [&](std::size_t index) {
         const float keyDown = level[std::min(index / levelBlock, level.size() - 1)];
         return strength[index] > std::max(KeyedAbove, KeyedShareOfLevel * keyDown);
     };
-    const std::size_t pauseStart = strength.size() - pauseSamples;
-    for (std::size_t index = pauseStart; index < strength.size(); ++index) {
-        if (keyed(index)) {
-            return false;
-        }
+    std::size_t pauseStart = strength.size();
+    while (pauseStart > 0 && !keyed(pauseStart - 1)) {
+        --pauseStart;
+    }
+    if (strength.size() - pauseStart < pauseSamples || pauseStart == 0) {
+        return std::nullopt;
     }
     std::size_t keyedCount = 0;
     for (std::size_t index = 0; index < pauseStart; ++index) {
         keyedCount += keyed(index) ? 1 : 0;
     }
-    return static_cast<double>(keyedCount) >= LeastKeyedShare * static_cast<double>(pauseStart);
+    if (static_cast<double>(keyedCount) < LeastKeyedShare * static_cast<double>(pauseStart)) {
+        return std::nullopt;
+    }
+    return pauseStart;
 }
 
 }  // namespace kelma::audio

@@ -3,15 +3,18 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 namespace kelma::audio {
 
-/// Whether `strength` (per sample: signal-plus-noise power over noise power, summed over a
-/// dot) ends in key-up for at least `pauseSamples`, after keying enough to hold a line.
-/// `level` is the key-down level for every `levelBlock` samples, as from `KeyDownLevel`.
-/// A pause that long falls only between lines, so what came before it can be read out.
-bool EndsInPauseAfterKeying(std::span<const float> strength, std::span<const float> level,
-                            std::size_t levelBlock, std::size_t pauseSamples);
+/// Where the key-up at the end of `strength` (per sample: signal-plus-noise power over noise
+/// power, summed over a dot) begins, when it lasts at least `pauseSamples` and follows keying
+/// enough to hold a line; none otherwise. `level` is the key-down level for every
+/// `levelBlock` samples, as from `KeyDownLevel`. A pause that long falls between lines (or
+/// in a deep fade), so what came before it can be read out.
+std::optional<std::size_t> PauseAfterKeying(std::span<const float> strength,
+                                            std::span<const float> level, std::size_t levelBlock,
+                                            std::size_t pauseSamples);
 
 }  // namespace kelma::audio

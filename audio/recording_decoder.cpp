@@ -95,7 +95,7 @@ struct RecordingDecoder::Pipeline {
     std::vector<float> HeldStrength(int window);
     void MeasureSpeed();
     void DropDecoded(std::size_t advance, bool last);
-    void DecodeWindow(std::size_t length, bool last);
+    void DecodeWindow(std::size_t length, bool last, bool toPause = false);
     const LineGrammar& GrammarFor(double stepsPerUnit);
     double NoiseGain(int count);
 
@@ -115,6 +115,7 @@ struct RecordingDecoder::Pipeline {
     std::int64_t bufferStart = 0;
     std::int64_t committedEnd = 0;
     std::int64_t pauseCheckedAt = 0;
+    std::int64_t pauseTried = -1;  ///< where the last pause read up to began
     std::optional<double> unitSamples;
     std::optional<double> heardUnit;
 
@@ -239,16 +240,20 @@ bool RecordingDecoder::Pipeline::ReadUpToPause() {
     }
     const auto strength = HeldStrength(std::max(1, static_cast<int>(std::lround(*unit))));
     const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
-    if (!EndsInPauseAfterKeying(
-            strength, level, LevelBlock(BasebandMixer::OutputRate),
-            static_cast<std::size_t>(
-                std::min(PauseUnits * *unit, LongestPauseSeconds * BasebandMixer::OutputRate)))) {
+    const std::optional<std::size_t> pause =
+        PauseAfterKeying(strength, level, LevelBlock(BasebandMixer::OutputRate),
+                         static_cast<std::size_t>(std::min(
+                             PauseUnits * *unit, LongestPauseSeconds * BasebandMixer::OutputRate)));
+    // The same pause again, nothing keyed since: what was held back still waits.
+    if (!pause || bufferStart + static_cast<std::int64_t>(*pause) <=
+                      pauseTried + static_cast<std::int64_t>(*unit)) {
         return false;
     }
+    pauseTried = bufferStart + static_cast<std::int64_t>(*pause);
     if (!options.wpm) {
         MeasureSpeed();  // on the line just heard
     }
-    DecodeWindow(held, true);
+    DecodeWindow(held, true, true);
     return true;
 }
 
@@ -279,7 +284,7 @@ void RecordingDecoder::Pipeline::DecodeWindows(bool last) {
     DecodeWindow(baseband.size(), true);
 }
 
-void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
+void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last, bool toPause) {
     const double unit = *unitSamples;
     if (options.observer != nullptr) {
         options.observer->OnSpeed(UnitSamplesOfWpm(1) / unit);
@@ -296,7 +301,7 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
     const auto strength = WindowStrength(corrected, noiseOfSum, window);
     const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
     const auto evidence = StepEvidence(strength, level, window, step, BasebandMixer::OutputRate);
-    const std::size_t advance =
+    std::size_t advance =
         last ? length : std::min(length, static_cast<std::size_t>(AdvanceUnits * unit));
     if (KeyedShare(strength) < LeastKeyedShare) {
         // Noise alone: nothing to search, and nothing that could be taken for a line.
@@ -311,12 +316,18 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
             (basebandIndex + 1) * mixer.Decimation() - 1 - mixer.DelaySamples();
         return std::max(0.0, static_cast<double>(working) / WorkingRate);
     };
-    for (const SteppedLine& line : search.Run(grammar, evidence)) {
+    const std::vector<SteppedLine> lines = search.Run(grammar, evidence);
+    for (const SteppedLine& line : lines) {
         const std::int64_t start = bufferStart + static_cast<std::int64_t>(line.startStep) * step;
         const std::int64_t end = bufferStart + static_cast<std::int64_t>(line.endStep) * step;
         // A line that began before this window's own part was read by the window before.
         if (start < committedEnd || start >= bufferStart + static_cast<std::int64_t>(advance)) {
             continue;
+        }
+        // Before a pause, the last line may be the first part of one that a fade cut:
+        // unless it is whole, it is read again with what follows.
+        if (toPause && &line == &lines.back() && !line.beacon) {
+            break;
         }
         committedEnd = end;
         TranscribedLine transcribed;
@@ -326,6 +337,10 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
         transcribed.endSeconds = toSeconds(end);
         transcribed.beacon = line.beacon;
         onLine(transcribed);
+    }
+    if (toPause) {
+        advance = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            committedEnd - bufferStart, 0, static_cast<std::int64_t>(length)));
     }
     DropDecoded(advance, last);
 }
