@@ -57,17 +57,20 @@ class ListenTest : public RecordingWindowTest {
     }
 
     /// Plays `path` into the test server's sink, as a receiver would feed the sound card,
-    /// and returns once the last sample has been played.
-    void Play(const QString& path) {
+    /// and returns once the last sample has been played, with the frames the window held
+    /// by then.
+    int Play(const QString& path) {
         const QString sink =
             qEnvironmentVariable("KELMA_TEST_SINK", QStringLiteral("kelma_test_sink"));
         QProcess player;
         player.start(m_player, {QStringLiteral("--device=") + sink, path});
-        ASSERT_TRUE(player.waitForStarted());
+        EXPECT_TRUE(player.waitForStarted());
         // The event loop runs meanwhile: the window hears it as it plays.
-        ASSERT_TRUE(
+        EXPECT_TRUE(
             QTest::qWaitFor([&] { return player.state() == QProcess::NotRunning; }, 180'000));
-        ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+        const int framesHeard = m_window.Store().FrameCount();
+        EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+        return framesHeard;
     }
 
     std::optional<QAudioDevice> m_input;
@@ -116,7 +119,8 @@ TEST_F(ListenTest, PassPlayedIntoTheSoundCardEndsAsTheRecordingsFramesAfterTheUs
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
 
-    Play(pass.path);
+    // Each line reaches the box a few seconds after it ends, long before the pass does.
+    EXPECT_GE(Play(pass.path), 1) << "no frame came while the pass played";
     // What the server still holds reaches the window a moment after the player ends.
     auto* waterfall = window->findChild<WaterfallView*>(QStringLiteral("Waterfall"));
     QTRY_VERIFY_WITH_TIMEOUT(waterfall->RowCount() > 0, 10'000);
@@ -153,6 +157,21 @@ TEST_F(ListenTest, PassPlayedIntoTheSoundCardEndsAsTheRecordingsFramesAfterTheUs
     EXPECT_TRUE(chart->HoverText(0).startsWith(
         QStringLiteral("Frame 1 at %1: ").arg(first.time().toString(QStringLiteral("HH:mm:ss")))))
         << chart->HoverText(0).toStdString();
+
+    // Exported with the seconds since listening began and how sure each payload was.
+    const QString csv = PathOf(QStringLiteral("heard.csv"));
+    m_window.SetExportPathChooser([csv](QWidget*) { return csv; });
+    Find<QAction>("MenuFileExport")->trigger();
+    const QList<QByteArray> rows = Contents(csv).split('\n');
+    ASSERT_EQ(rows.size(), m_window.Store().FrameCount() + 2) << "header, rows, end";
+    for (int position = 1; position <= m_window.Store().FrameCount(); ++position) {
+        const QList<QByteArray> fields = rows[position].split(',');
+        EXPECT_EQ(fields[0], "-");
+        EXPECT_EQ(fields[2],
+                  QByteArray::number(*m_window.Session().RecordSeconds(position), 'f', 2));
+        EXPECT_EQ(fields[5],
+                  QByteArray::number(*m_window.Session().RecordConfidence(position), 'f', 3));
+    }
 }
 
 }  // namespace
