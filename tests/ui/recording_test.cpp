@@ -348,6 +348,14 @@ TEST_F(RecordingTest, ExportOfATranscriptIsWrittenAsTheBatchDecoderWritesItsReco
     EXPECT_FALSE(second[5].isEmpty());
     EXPECT_LT(second[5].toDouble(), 1.0);
 
+    // Never over the recording itself.
+    const QByteArray recording = Contents(pass.path);
+    m_window.SetExportPathChooser([&pass](QWidget*) { return pass.path; });
+    Find<QAction>("MenuFileExport")->trigger();
+    EXPECT_NE(Problem("ExportProblem"), nullptr);
+    EXPECT_EQ(Contents(pass.path), recording);
+    m_window.SetExportPathChooser([csv](QWidget*) { return csv; });
+
     // The same text put in the box in its place is the user's, from no recording.
     const QString text = PasteBox()->toPlainText() + QStringLiteral("\nLOS");
     PasteBox()->setPlainText(text);
