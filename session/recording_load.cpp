@@ -12,10 +12,6 @@ namespace kelma {
 
 namespace {
 
-/// Thrown out of the decoder's progress report when the user cancels: the decoder reads the
-/// file in one call, and this is the way out of it between two blocks.
-struct DecodeCancelled {};
-
 constexpr std::uint64_t ProgressSteps = 1'000'000;
 
 }  // namespace
@@ -33,24 +29,24 @@ void RecordingLoad::Decode(JobControl& control) {
          [this](double wpm) { m_picture.wpm = wpm; }});
     audio::DecoderOptions options = m_options;
     options.observer = &tap;
-    try {
-        const audio::RecordingResult result = audio::DecodeRecordingFile(
-            QFile::encodeName(m_path).toStdString(), options,
-            [this](const audio::TranscribedLine& line) { m_lines.push_back(line); },
-            [&control](double share) {
+    const audio::RecordingResult result = audio::DecodeRecordingFile(
+        QFile::encodeName(m_path).toStdString(), options,
+        [this](const audio::TranscribedLine& line) { m_lines.push_back(line); },
+        [&control](double share) {
+            if (share >= 0) {
                 control.ReportProgress(static_cast<std::uint64_t>(share * ProgressSteps),
                                        ProgressSteps);
-                if (control.IsCancelled()) {
-                    throw DecodeCancelled{};
-                }
-            });
-        if (!result.error.empty()) {
-            m_problem = FileProblem{m_path, QString::fromStdString(result.error)};
-        }
-        m_picture.binHz = tap.BinHz();
-    } catch (const DecodeCancelled&) {
+            }
+            return !control.IsCancelled();
+        });
+    if (result.stopped) {
         m_lines.clear();
+        return;
     }
+    if (!result.error.empty()) {
+        m_problem = FileProblem{m_path, QString::fromStdString(result.error)};
+    }
+    m_picture.binHz = tap.BinHz();
 }
 
 QString TranscriptText(const std::vector<audio::TranscribedLine>& lines) {
