@@ -120,16 +120,14 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
             const int shortest = std::max(node.minSteps, step - m_lastWritten[from]);
             float best = Impossible;
             int bestLength = 0;
+            // Without branches: a start that holds nothing scores Impossible by itself.
+            const double sign = node.keyDown ? 1.0 : -1.0;
+            const float* lengthScore = node.lengthScore + (shortest - node.minSteps);
             for (int length = shortest; length <= longest; ++length) {
                 const int start = step - length;
-                const float before = fromRing[start & RingMask];
-                if (before == Impossible) {
-                    continue;
-                }
-                const double gain = here - m_cumulative[start];
-                const float score = before + entry +
-                                    static_cast<float>(node.keyDown ? gain : -gain) +
-                                    node.lengthScore[length - node.minSteps];
+                const double gain = sign * (here - m_cumulative[start]);
+                const float score = fromRing[start & RingMask] + entry + static_cast<float>(gain) +
+                                    lengthScore[length - shortest];
                 if (score > best) {
                     best = score;
                     bestLength = length;
