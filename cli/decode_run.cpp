@@ -409,8 +409,9 @@ int Run::Go() {
 }
 
 /// Whether every task can write its records in place: the output is a regular file (or
-/// /dev/null) written from where it stands, and every input can be read twice, once to size
-/// its records and once to write them. Otherwise the records stream through the writer.
+/// /dev/null) written from where it stands, and every input is a file, which a task opens
+/// by its name (and a cut one reads twice, to count its pieces' lines first). Otherwise the
+/// records stream through the writer.
 bool Run::CanWriteAtOffsets() const {
     struct stat status {};
     const bool regularOrNull =
