@@ -455,9 +455,16 @@ void Run::RunTaskAtOffset(Task& task) {
             // Its first line is known once the counts before it are.
             held.emplace(task.piece.position.firstLine);
             task.result = HoldPiece(fd, task.piece, input.name, m_options.format, *held);
-            std::lock_guard lock(m_progressMutex);
-            task.outputBytes = task.result.outputBytes;
-            m_progressed.notify_all();
+            if (held->Error() == 0) {
+                std::lock_guard lock(m_progressMutex);
+                task.outputBytes = task.result.outputBytes;
+                m_progressed.notify_all();
+            } else if (lseek(fd, 0, SEEK_SET) == 0) {
+                // No room for the temporary file: slower, but the same records, written in
+                // one pass once the tasks before are done.
+                held.reset();
+                task.result = {};
+            }
         }
     }
     if (!offset) {
