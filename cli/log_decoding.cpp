@@ -39,7 +39,7 @@ PieceResult ReadPiece(int fd, const InputPiece& piece, FastLogReader& reader,
             continue;
         }
         if (count < 0) {
-            return {PieceOutcome::ReadFailed, errno, 0, 0, done};
+            return {PieceOutcome::ReadFailed, errno};
         }
         if (count == 0) {
             break;
@@ -47,11 +47,11 @@ PieceResult ReadPiece(int fd, const InputPiece& piece, FastLogReader& reader,
         reader.Commit(static_cast<std::size_t>(count));
         done += static_cast<std::uint64_t>(count);
         if (!afterBlock(done)) {
-            return {PieceOutcome::Stopped, 0, 0, 0, done};
+            return {PieceOutcome::Stopped};
         }
     }
     reader.Finish();
-    return {PieceOutcome::Finished, 0, reader.LinesEnded(), 0, done};
+    return {PieceOutcome::Finished, 0, reader.LinesEnded()};
 }
 
 /// Fills chunks with records and hands them on when full.

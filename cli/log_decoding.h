@@ -31,7 +31,6 @@ struct PieceResult {
     int error = 0;  ///< the errno of a failed read
     std::int64_t lines = 0;
     std::int64_t payloads = 0;
-    std::uint64_t inputBytes = 0;   ///< read from the piece
     std::uint64_t outputBytes = 0;  ///< of its records (`HoldPiece` only)
 };
 
