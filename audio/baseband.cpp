@@ -13,15 +13,19 @@ namespace {
 /// Blackman window's 74 dB.
 constexpr double StopHz = 60;
 
-}  // namespace
+/// The first stage's decimation; its band may reach up to the first image of the output
+/// band at the rate it gives.
+constexpr int WideDecimation = 4;
+/// The rotation is put back on the unit circle this often, against rounding.
+constexpr int RenormaliseSamples = 1024;
 
-BasebandMixer::BasebandMixer(int inputRate)
-    : m_inputRate(inputRate), m_decimation(inputRate / OutputRate) {
-    // Blackman-windowed sinc: its transition is about 5.5 sample rates over the length.
-    const double transition = (StopHz - PassHz) / inputRate;
-    int length = static_cast<int>(std::ceil(5.5 / transition)) | 1;
-    const double cutoff = 0.5 * (PassHz + StopHz) / inputRate;
-    m_taps.resize(static_cast<std::size_t>(length));
+/// A Blackman-windowed sinc from `passHz` to `stopHz` at `rate`, of unit gain at 0 Hz: its
+/// transition is about 5.5 sample rates over the length.
+std::vector<float> LowPass(double passHz, double stopHz, double rate) {
+    const double transition = (stopHz - passHz) / rate;
+    const int length = static_cast<int>(std::ceil(5.5 / transition)) | 1;
+    const double cutoff = 0.5 * (passHz + stopHz) / rate;
+    std::vector<double> taps(static_cast<std::size_t>(length));
     double sum = 0;
     const int middle = length / 2;
     for (int index = 0; index < length; ++index) {
@@ -32,42 +36,75 @@ BasebandMixer::BasebandMixer(int inputRate)
         const double share = static_cast<double>(index) / (length - 1);
         const double window = 0.42 - 0.5 * std::cos(2 * std::numbers::pi * share) +
                               0.08 * std::cos(4 * std::numbers::pi * share);
-        m_taps[index] = static_cast<float>(sinc * window);
-        sum += m_taps[index];
+        taps[static_cast<std::size_t>(index)] = sinc * window;
+        sum += sinc * window;
     }
-    // Unit gain at 0 Hz: a tone of amplitude a becomes a phasor of length a / 2.
-    for (float& tap : m_taps) {
-        tap = static_cast<float>(tap / sum);
+    std::vector<float> normalised(taps.size());
+    for (std::size_t index = 0; index < taps.size(); ++index) {
+        normalised[index] = static_cast<float>(taps[index] / sum);
     }
-    m_history.assign(2 * m_taps.size(), {});
+    return normalised;
 }
 
-bool BasebandMixer::Put(float sample, double toneHz, std::complex<float>& output) {
-    m_phase += 2 * std::numbers::pi * toneHz / m_inputRate;
-    if (m_phase > 2 * std::numbers::pi) {
-        m_phase -= 2 * std::numbers::pi;
-    }
-    const std::complex<float> mixed(static_cast<float>(sample * std::cos(m_phase)),
-                                    static_cast<float>(-sample * std::sin(m_phase)));
-    const std::size_t length = m_taps.size();
-    m_history[m_head] = mixed;
-    m_history[m_head + length] = mixed;
-    m_head = m_head + 1 == length ? 0 : m_head + 1;
-    if (++m_phaseCount < m_decimation) {
+}  // namespace
+
+BasebandMixer::Stage::Stage(std::vector<float> stageTaps, int stageDecimation)
+    : taps(std::move(stageTaps)), decimation(stageDecimation), history(2 * taps.size()) {}
+
+bool BasebandMixer::Stage::Put(std::complex<float> sample, std::complex<float>& output) {
+    const std::size_t length = taps.size();
+    history[head] = sample;
+    history[head + length] = sample;
+    head = head + 1 == length ? 0 : head + 1;
+    if (++phaseCount < decimation) {
         return false;
     }
-    m_phaseCount = 0;
-    // m_history[m_head .. m_head + length) holds the oldest to the newest sample.
-    const std::complex<float>* window = m_history.data() + m_head;
+    phaseCount = 0;
+    // history[head .. head + length) holds the oldest to the newest sample; the taps are
+    // symmetric, so their order does not matter.
+    const std::complex<float>* window = history.data() + head;
     float real = 0;
     float imaginary = 0;
     for (std::size_t index = 0; index < length; ++index) {
-        const float tap = m_taps[length - 1 - index];
-        real += tap * window[index].real();
-        imaginary += tap * window[index].imag();
+        real += taps[index] * window[index].real();
+        imaginary += taps[index] * window[index].imag();
     }
     output = {real, imaginary};
     return true;
+}
+
+BasebandMixer::BasebandMixer(int inputRate)
+    : m_inputRate(inputRate),
+      m_decimation(inputRate / OutputRate),
+      m_wide(LowPass(StopHz, static_cast<double>(inputRate) / WideDecimation - StopHz, inputRate),
+             WideDecimation),
+      m_narrow(LowPass(PassHz, StopHz, static_cast<double>(inputRate) / WideDecimation),
+               m_decimation / WideDecimation) {
+    // Unit gain at 0 Hz: a tone of amplitude a becomes a phasor of length a / 2.
+    const std::size_t wide = m_wide.taps.size();
+    const std::size_t narrow = m_narrow.taps.size();
+    m_response.assign(wide + WideDecimation * (narrow - 1), 0.0f);
+    for (std::size_t k = 0; k < narrow; ++k) {
+        for (std::size_t j = 0; j < wide; ++j) {
+            m_response[WideDecimation * k + j] += m_narrow.taps[k] * m_wide.taps[j];
+        }
+    }
+}
+
+bool BasebandMixer::Put(float sample, double toneHz, std::complex<float>& output) {
+    if (toneHz != m_turnHz) {
+        m_turnHz = toneHz;
+        m_turn = std::polar(1.0, -2 * std::numbers::pi * toneHz / m_inputRate);
+    }
+    m_rotation *= m_turn;
+    if (++m_sinceRenormalised == RenormaliseSamples) {
+        m_sinceRenormalised = 0;
+        m_rotation /= std::abs(m_rotation);
+    }
+    const std::complex<float> mixed(static_cast<float>(sample * m_rotation.real()),
+                                    static_cast<float>(sample * m_rotation.imag()));
+    std::complex<float> reduced;
+    return m_wide.Put(mixed, reduced) && m_narrow.Put(reduced, output);
 }
 
 double BasebandMixer::NoiseGainOfSum(int count) const {
@@ -79,10 +116,11 @@ std::vector<double> BasebandMixer::NoiseGainsOfSums(int longest) const {
     // added up. Mixing leaves white noise white, so its gain is the sum of squares of that,
     // which the taps' correlation at whole decimations gives for every count at once.
     std::vector<double> correlation;
-    for (std::size_t lag = 0; lag < m_taps.size(); lag += static_cast<std::size_t>(m_decimation)) {
+    for (std::size_t lag = 0; lag < m_response.size();
+         lag += static_cast<std::size_t>(m_decimation)) {
         double sum = 0;
-        for (std::size_t index = lag; index < m_taps.size(); ++index) {
-            sum += static_cast<double>(m_taps[index]) * m_taps[index - lag];
+        for (std::size_t index = lag; index < m_response.size(); ++index) {
+            sum += static_cast<double>(m_response[index]) * m_response[index - lag];
         }
         correlation.push_back(sum);
     }

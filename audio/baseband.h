@@ -16,6 +16,7 @@ class BasebandMixer {
     static constexpr int OutputRate = 400;
     static constexpr double PassHz = 25;
 
+    /// `inputRate` is a multiple of four times `OutputRate`.
     explicit BasebandMixer(int inputRate);
 
     /// Takes one input sample mixed against `toneHz`; returns true when an output sample is
@@ -29,17 +30,34 @@ class BasebandMixer {
     std::vector<double> NoiseGainsOfSums(int longest) const;
 
     int Decimation() const { return m_decimation; }
-    /// How many input samples late an output sample is, through the filter's delay.
-    int DelaySamples() const { return static_cast<int>(m_taps.size() / 2); }
+    /// How many input samples late an output sample is, through the filters' delay.
+    int DelaySamples() const { return static_cast<int>(m_response.size() / 2); }
 
   private:
+    /// One stage of filtering and decimation of the mixed signal.
+    struct Stage {
+        Stage(std::vector<float> taps, int decimation);
+        bool Put(std::complex<float> sample, std::complex<float>& output);
+
+        std::vector<float> taps;
+        int decimation;
+        std::vector<std::complex<float>> history;  ///< twice the taps: a window is contiguous
+        std::size_t head = 0;
+        int phaseCount = 0;
+    };
+
     int m_inputRate;
     int m_decimation;
-    std::vector<float> m_taps;
-    std::vector<std::complex<float>> m_history;  ///< twice the taps, so a window is contiguous
-    std::size_t m_head = 0;
-    int m_phaseCount = 0;
-    double m_phase = 0;
+    /// A short filter takes the rate down first, against the images a wide band away; the
+    /// sharp one runs at the lower rate.
+    Stage m_wide;
+    Stage m_narrow;
+    /// Both stages as one filter at the input rate, for the noise gains.
+    std::vector<float> m_response;
+    std::complex<double> m_rotation{1, 0};
+    std::complex<double> m_turn{1, 0};
+    double m_turnHz = 0;
+    int m_sinceRenormalised = 0;
 };
 
 }  // namespace kelma::audio

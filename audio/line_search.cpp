@@ -77,34 +77,57 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
     // predecessor has been out of it for longer than the node can last is skipped whole.
     m_lastAlive.assign(nodeCount + junctionCount, -RingSize);
     m_lastAlive[nodeCount + m_grammar->idleJunction] = 0;
+    // The last step each row was written at; later steps hold nothing yet. A skipped node
+    // is not written at all, so each step touches only the rows alive near it.
+    m_lastWritten.assign(nodeCount + junctionCount, 0);
+    auto scoreAt = [&](std::size_t row, int step) {
+        return step <= m_lastWritten[row] ? ringAt(row, step) : Impossible;
+    };
+
+    // What the step loop needs of each node, side by side.
+    m_hot.resize(nodeCount);
+    for (std::size_t index = 0; index < nodeCount; ++index) {
+        const SearchNode& node = nodes[index];
+        m_hot[index] = {node.previous >= 0 ? static_cast<std::size_t>(node.previous)
+                                           : nodeCount + static_cast<std::size_t>(node.junction),
+                        node.minSteps,
+                        node.maxSteps,
+                        node.previous >= 0 ? 0.0f : node.entryScore,
+                        node.keyDown,
+                        node.lengthScore.data()};
+    }
 
     for (int step = 1; step <= steps; ++step) {
         const double here = m_cumulative[step];
         float stepBest = Impossible;
+        m_computed.clear();
         for (std::size_t index = 0; index < nodeCount; ++index) {
-            const SearchNode& node = nodes[index];
-            const std::size_t from = node.previous >= 0
-                                         ? static_cast<std::size_t>(node.previous)
-                                         : nodeCount + static_cast<std::size_t>(node.junction);
+            const HotNode& node = m_hot[index];
+            const std::size_t from = node.from;
             if (step - m_lastAlive[from] > node.maxSteps) {
-                ringAt(index, step) = Impossible;
                 continue;
             }
-            const float entry = node.previous >= 0 ? 0.0f : node.entryScore;
+            // The steps this node skipped since it was last written hold nothing.
+            int& written = m_lastWritten[index];
+            for (int gap = std::max(written + 1, step - RingMask); gap < step; ++gap) {
+                ringAt(index, gap) = Impossible;
+            }
+            written = step;
+            m_computed.push_back(static_cast<int>(index));
+            const float entry = node.entry;
             const float* fromRing = &m_ring[from * RingSize];
             const int longest = std::min(node.maxSteps, step);
+            const int shortest = std::max(node.minSteps, step - m_lastWritten[from]);
             float best = Impossible;
             int bestLength = 0;
-            for (int length = node.minSteps; length <= longest; ++length) {
+            // Without branches: a start that holds nothing scores Impossible by itself.
+            const double sign = node.keyDown ? 1.0 : -1.0;
+            const float* lengthScore = node.lengthScore + (shortest - node.minSteps);
+            for (int length = shortest; length <= longest; ++length) {
                 const int start = step - length;
-                const float before = fromRing[start & RingMask];
-                if (before == Impossible) {
-                    continue;
-                }
-                const double gain = here - m_cumulative[start];
-                const float score = before + entry +
-                                    static_cast<float>(node.keyDown ? gain : -gain) +
-                                    node.lengthScore[length - node.minSteps];
+                const double gain = sign * (here - m_cumulative[start]);
+                const float score = fromRing[start & RingMask] + entry + static_cast<float>(gain) +
+                                    lengthScore[length - shortest];
                 if (score > best) {
                     best = score;
                     bestLength = length;
@@ -117,8 +140,8 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
         }
         // Paths far behind the best cannot catch up within a line: drop them.
         const float beamFloor = stepBest - beam;
-        for (std::size_t index = 0; index < nodeCount; ++index) {
-            float& score = ringAt(index, step);
+        for (const int index : m_computed) {
+            float& score = ringAt(static_cast<std::size_t>(index), step);
             if (score < beamFloor) {
                 score = Impossible;
             } else {
@@ -130,13 +153,15 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
             std::uint16_t bestSource = 0;
             const auto& sources = junctions[index].sources;
             for (std::size_t source = 0; source < sources.size(); ++source) {
-                const float score = ringAt(sources[source].node, step) + sources[source].score;
+                const float score = scoreAt(static_cast<std::size_t>(sources[source].node), step) +
+                                    sources[source].score;
                 if (score > best) {
                     best = score;
                     bestSource = static_cast<std::uint16_t>(source);
                 }
             }
             ringAt(nodeCount + index, step) = best;
+            m_lastWritten[nodeCount + index] = step;
             if (best > Impossible) {
                 m_lastAlive[nodeCount + index] = step;
             }
@@ -147,7 +172,7 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
     // The recording may end in the middle of anything: start from the best end there is.
     int node = m_grammar->idleNode;
     for (std::size_t index = 0; index < nodeCount; ++index) {
-        if (ringAt(index, steps) > ringAt(node, steps)) {
+        if (scoreAt(index, steps) > scoreAt(static_cast<std::size_t>(node), steps)) {
             node = static_cast<int>(index);
         }
     }

@@ -38,6 +38,15 @@ class LineSearch {
         int end;
     };
 
+    struct HotNode {
+        std::size_t from;  ///< the row of the node or junction it follows
+        int minSteps;
+        int maxSteps;
+        float entry;
+        bool keyDown;
+        const float* lengthScore;  ///< from minSteps on
+    };
+
     std::vector<Segment> BestPath(std::span<const float> evidence, float beam);
     std::vector<SteppedLine> Lines(const std::vector<Segment>& path) const;
     double FitScore(std::string_view elements, int start, int end) const;
@@ -49,6 +58,9 @@ class LineSearch {
     std::vector<std::uint16_t> m_junctionBack;
     std::vector<float> m_ring;
     std::vector<int> m_lastAlive;
+    std::vector<int> m_lastWritten;
+    std::vector<HotNode> m_hot;
+    std::vector<int> m_computed;  ///< the nodes scored at the current step
 };
 
 }  // namespace kelma::audio

@@ -40,6 +40,10 @@ constexpr double FastestWpm = 40;
 constexpr double DefaultWpm = 20;
 /// The window for judging the speed: the dot of the fastest speed.
 constexpr double SpeedWindowSeconds = 0.03;
+/// Below 24 wpm, a window of its dot: 3 dB more to hear the marks in.
+constexpr double SlowSpeedWindowSeconds = 0.06;
+constexpr double SlowSpeedTrust = 0.85;
+constexpr double FarLongerUnit = 2.5;
 
 /// A window is searched only when this share of it is clearly keyed down: even a line at
 /// -16 dB keys that much, noise alone gets there far less than once in ten hours.
@@ -84,6 +88,7 @@ struct RecordingDecoder::Pipeline {
     void Mix(float sample);
     void DecodeWindows(bool last);
     void MeasureSpeed();
+    std::optional<double> MeasureUnit(double windowSeconds);
     void DropDecoded(std::size_t advance, bool last);
     void DecodeWindow(std::size_t length, bool last);
     const LineGrammar& GrammarFor(double stepsPerUnit);
@@ -178,19 +183,32 @@ const LineGrammar& RecordingDecoder::Pipeline::GrammarFor(double stepsPerUnit) {
     return found->second;
 }
 
-void RecordingDecoder::Pipeline::MeasureSpeed() {
+std::optional<double> RecordingDecoder::Pipeline::MeasureUnit(double windowSeconds) {
     const std::size_t held = baseband.size();
-    const int window = static_cast<int>(SpeedWindowSeconds * BasebandMixer::OutputRate);
+    const int window = static_cast<int>(windowSeconds * BasebandMixer::OutputRate);
     std::vector<float> noiseOfSum(held);
     const double gain = NoiseGain(window);
     for (std::size_t i = 0; i < held; ++i) {
         noiseOfSum[i] = static_cast<float>(noise[i] * gain);
     }
     const auto strength = WindowStrength(baseband, noiseOfSum, window);
-    // Where too little keying shows, the speed heard last still holds.
     const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
-    const std::optional<double> measured =
-        EstimateUnitSamples(strength, level, LevelBlock(BasebandMixer::OutputRate));
+    return EstimateUnitSamples(strength, level, LevelBlock(BasebandMixer::OutputRate));
+}
+
+void RecordingDecoder::Pipeline::MeasureSpeed() {
+    // A window as long as a dot hears the marks best, but one longer than the dot fills the
+    // gaps between them and lengthens every mark. The short window's marks come out too short
+    // in weak signals, never by half: the long one is believed unless it finds a dot that
+    // long or one far longer than the short one does.
+    const std::optional<double> fast = MeasureUnit(SpeedWindowSeconds);
+    std::optional<double> measured = MeasureUnit(SlowSpeedWindowSeconds);
+    if (!measured ||
+        *measured < SlowSpeedTrust * SlowSpeedWindowSeconds * BasebandMixer::OutputRate ||
+        (fast && *measured > FarLongerUnit * *fast)) {
+        measured = fast;
+    }
+    // Where too little keying shows, the speed heard last still holds.
     const double unit = measured.value_or(heardUnit.value_or(UnitSamplesOfWpm(DefaultWpm)));
     unitSamples =
         std::clamp(unit, UnitSamplesOfWpm(FastestWpm * 1.1), UnitSamplesOfWpm(SlowestWpm * 0.9));

@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
     int framesPerPass = 20;
     double snrHigh = 6;
     double snrLow = -16;
+    std::vector<std::size_t> chosen;
     CLI::App app{"Measures the decoding of recordings over SNR and conditions.", "audio_bench"};
     app.add_option("--frames", frames, "Frames per point (default 200)");
     app.add_option("--threads", threads, "Points decoded at once (default 12)");
@@ -172,9 +173,18 @@ int main(int argc, char** argv) {
                    "Hours of pure noise for the false-frame rate (default 10)");
     app.add_option("--snr-high", snrHigh, "Highest SNR, dB (default 6)");
     app.add_option("--snr-low", snrLow, "Lowest SNR, dB (default -16)");
+    app.add_option("--condition", chosen,
+                   "Only these columns, counted from 0 (default all; repeat or use commas)")
+        ->delimiter(',')
+        ->check(CLI::Range(std::size_t{0}, Conditions.size() - 1));
     app.add_option("--memory", memoryHours,
                    "Only decode one recording of this many hours and print the peak memory");
     CLI11_PARSE(app, argc, argv);
+    if (chosen.empty()) {
+        for (std::size_t condition = 0; condition < Conditions.size(); ++condition) {
+            chosen.push_back(condition);
+        }
+    }
 
     if (memoryHours > 0) {
         PassOptions options;
@@ -201,7 +211,7 @@ int main(int argc, char** argv) {
         snrs.push_back(snr);
     }
     std::vector<Job> jobs;
-    for (std::size_t condition = 0; condition < Conditions.size(); ++condition) {
+    for (const std::size_t condition : chosen) {
         for (int snrIndex = 0; snrIndex < static_cast<int>(snrs.size()); ++snrIndex) {
             for (int part = 0; part * framesPerPass < frames; ++part) {
                 PassOptions options;
@@ -260,17 +270,17 @@ int main(int argc, char** argv) {
         "core), %d frames per point, 20 wpm\n\n",
         frames);
     std::printf("| SNR dB |");
-    for (const Condition& condition : Conditions) {
-        std::printf(" %s |", condition.name);
+    for (const std::size_t c : chosen) {
+        std::printf(" %s |", Conditions[c].name);
     }
     std::printf("\n|---|");
-    for (std::size_t c = 0; c < Conditions.size(); ++c) {
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
         std::printf("---|");
     }
     std::printf("\n");
     for (std::size_t s = 0; s < snrs.size(); ++s) {
         std::printf("| %+.0f |", snrs[s]);
-        for (std::size_t c = 0; c < Conditions.size(); ++c) {
+        for (const std::size_t c : chosen) {
             const Outcome& o = table[c][s];
             std::printf(
                 " %.2f / %.1f / %.0fx |",

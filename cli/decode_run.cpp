@@ -4,6 +4,7 @@
 
 #include "batch_decoder.h"
 #include "export/file_name_text.h"
+#include "held_payloads.h"
 #include "log_decoding.h"
 #include "output_stream.h"
 #include "progress_meter.h"
@@ -170,7 +171,8 @@ struct Task {
     TaskQueue queue;
     int openError = 0;
     PieceResult result;
-    std::optional<std::uint64_t> outputBytes;  ///< known before its records are written
+    std::optional<std::uint64_t>
+        outputBytes;  ///< told as soon as known, so that later tasks can place theirs
     bool done = false;
 };
 
@@ -283,6 +285,7 @@ class Run {
     void Work();
     void RunTask(Task& task);
     void RunTaskAtOffset(Task& task);
+    std::optional<std::uint64_t> EarlierSizesIfKnown(const Task& task);
     std::uint64_t WaitForEarlierSizes(const Task& task);
     int ReportInput(const Input& input);
     bool WaitForEarlierCounts(Input& input, Task& task);
@@ -461,9 +464,10 @@ int Run::Go() {
 }
 
 /// Whether every task can write its records in place: the output is a regular file (or
-/// /dev/null) written from where it stands, and every input can be read twice, once to size
-/// its records and once to write them. Otherwise the records stream through the writer, as
-/// do those of a recording and a transcript, which are known only once they are read.
+/// /dev/null) written from where it stands, and every input is a file, which a task opens
+/// by its name (and a cut one reads twice, to count its pieces' lines first). Otherwise the
+/// records stream through the writer, as do those of a recording and a transcript, which
+/// are known only once they are read.
 bool Run::CanWriteAtOffsets() const {
     if (m_options.transcript || std::any_of(m_inputs.begin(), m_inputs.end(),
                                             [](const Input& input) { return input.isRecording; })) {
@@ -487,12 +491,15 @@ bool Run::CanWriteAtOffsets() const {
         });
 }
 
+/// Decodes a task once. Its records go straight to their place if the tasks before it are
+/// sized when it starts (the first always is); else its payloads are held, small, until they
+/// are, and it tells its own size at once, so that every task after it can go on.
 void Run::RunTaskAtOffset(Task& task) {
     Input& input = m_inputs[task.input];
     const int fd = ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
-    // No task comes after the last one to need its size first: it is written in one pass.
-    const bool last = task.index + 1 == m_tasks.size();
-    PieceResult sized;
+    std::optional<HeldPayloads> held;
+    std::optional<std::uint64_t> offset;
+    bool counted = true;
     if (fd < 0) {
         task.openError = errno;
     } else {
@@ -502,44 +509,67 @@ void Run::RunTaskAtOffset(Task& task) {
             input.counts[task.pieceIndex] = counts;
             input.counted.notify_all();
         }
-        if ((task.pieceIndex == 0 || WaitForEarlierCounts(input, task)) && !last) {
-            sized = SizePiece(fd, task.piece, input.name, m_options.format);
+        counted = task.pieceIndex == 0 || WaitForEarlierCounts(input, task);
+        offset = EarlierSizesIfKnown(task);
+        if (counted && !offset) {
+            // Its first line is known once the counts before it are.
+            held.emplace(task.piece.position.firstLine);
+            task.result = HoldPiece(fd, task.piece, input.name, m_options.format, *held);
+            if (held->Error() == 0) {
+                std::lock_guard lock(m_progressMutex);
+                task.outputBytes = task.result.outputBytes;
+                m_progressed.notify_all();
+            } else if (lseek(fd, 0, SEEK_SET) == 0) {
+                // No room for the temporary file: slower, but the same records, written in
+                // one pass once the tasks before are done.
+                held.reset();
+                task.result = {};
+            }
         }
     }
-    if (!last) {
-        std::lock_guard lock(m_progressMutex);
-        task.outputBytes = sized.outputBytes;
-        m_progressed.notify_all();
+    if (!offset) {
+        offset = WaitForEarlierSizes(task);
     }
-    const std::uint64_t offset = WaitForEarlierSizes(task);
     std::uint64_t written = 0;
-    if (fd >= 0 && !m_stop) {
-        // The same bytes again, even if the file has grown since.
-        InputPiece piece = task.piece;
-        if (!last) {
-            piece.length = sized.inputBytes;
+    int writeError = held ? held->Error() : 0;
+    if (fd >= 0 && counted && !m_stop && writeError == 0) {
+        OffsetSink sink(m_outputFd, *offset, m_stop);
+        if (held) {
+            WriteHeldPiece(*held, task.piece.firstFrame, input.name, m_options.format, sink);
+            writeError = held->Error();
+        } else {
+            task.result = DecodePiece(fd, task.piece, input.name, m_options.format, sink);
         }
-        OffsetSink sink(m_outputFd, offset, m_stop);
-        task.result = DecodePiece(fd, piece, input.name, m_options.format, sink);
-        written = sink.Offset() - offset;
-        if (sized.outcome == PieceOutcome::ReadFailed) {
-            task.result = sized;
-        }
-        if (sink.Error() != 0) {
-            int none = 0;
-            m_writeError.compare_exchange_strong(none, sink.Error());
-            Stop();
-        }
+        written = sink.Offset() - *offset;
+        writeError = sink.Error() != 0 ? sink.Error() : writeError;
+    }
+    if (writeError != 0) {
+        int none = 0;
+        m_writeError.compare_exchange_strong(none, writeError);
+        Stop();
     }
     if (fd >= 0) {
         ::close(fd);
     }
     std::lock_guard lock(m_progressMutex);
-    if (last) {
+    if (!held) {
         task.outputBytes = written;
     }
     task.done = true;
     m_progressed.notify_all();
+}
+
+/// The offset of the task's records if every task before it has its size.
+std::optional<std::uint64_t> Run::EarlierSizesIfKnown(const Task& task) {
+    std::lock_guard lock(m_progressMutex);
+    std::uint64_t offset = m_outputStart;
+    for (std::size_t i = 0; i < task.index; ++i) {
+        if (!m_tasks[i].outputBytes) {
+            return std::nullopt;
+        }
+        offset += *m_tasks[i].outputBytes;
+    }
+    return offset;
 }
 
 /// The offset of the task's records: after the header and the records of every task before.

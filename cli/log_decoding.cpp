@@ -5,6 +5,7 @@
 #include "chunk_writer.h"
 #include "decoder/beacon_line.h"
 #include "export/fast_frame_writer.h"
+#include "held_payloads.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +40,7 @@ PieceResult ReadPiece(int fd, const InputPiece& piece, FastLogReader& reader,
             continue;
         }
         if (count < 0) {
-            return {PieceOutcome::ReadFailed, errno, 0, 0, done};
+            return {PieceOutcome::ReadFailed, errno};
         }
         if (count == 0) {
             break;
@@ -47,11 +48,11 @@ PieceResult ReadPiece(int fd, const InputPiece& piece, FastLogReader& reader,
         reader.Commit(static_cast<std::size_t>(count));
         done += static_cast<std::uint64_t>(count);
         if (!afterBlock(done)) {
-            return {PieceOutcome::Stopped, 0, 0, 0, done};
+            return {PieceOutcome::Stopped};
         }
     }
     reader.Finish();
-    return {PieceOutcome::Finished, 0, reader.LinesEnded(), 0, done};
+    return {PieceOutcome::Finished, 0, reader.LinesEnded()};
 }
 
 }  // namespace
@@ -102,6 +103,7 @@ PieceResult DecodePiece(int fd, const InputPiece& piece, std::string_view name, 
 PieceResult CopyInput(int fd, ChunkSink& sink) {
     ChunkWriter chunks(sink);
     PieceResult result;
+    std::uint64_t bytesCopied = 0;
     while (char* out = chunks.Room(FastLogReader::BlockSize)) {
         const ssize_t count = ::read(fd, out, FastLogReader::BlockSize);
         if (count < 0 && errno == EINTR) {
@@ -113,8 +115,8 @@ PieceResult CopyInput(int fd, ChunkSink& sink) {
             break;
         }
         chunks.Wrote(out + count);
-        result.inputBytes += static_cast<std::uint64_t>(count);
-        if (!chunks.HandOnIfFull(result.inputBytes)) {
+        bytesCopied += static_cast<std::uint64_t>(count);
+        if (!chunks.HandOnIfFull(bytesCopied)) {
             break;
         }
     }
@@ -136,30 +138,61 @@ PieceResult CountPiece(int fd, const InputPiece& piece) {
     return result;
 }
 
-PieceResult SizePiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format) {
+PieceResult HoldPiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format,
+                      HeldPayloads& held) {
     const FastFrameWriter fastWriter(format, name);
     FrameExporter exporter(format, name);
     std::string record;
     std::int64_t frame = piece.firstFrame;
     std::uint64_t bytes = 0;
+    bool holding = true;
     FastLogReader reader(
         [&](std::span<const FoundPayload> batch) {
             for (const FoundPayload& found : batch) {
                 if (found.isHex) {
                     bytes += fastWriter.RecordLength(found.line, frame++, found.hex);
+                    holding = holding && held.AddHex(found.line, found.hex);
                     continue;
                 }
                 record.clear();
                 const std::u16string_view payload(found.units.data(), found.units.size());
                 exporter.Append(record, {found.line, frame++, payload, DecodeBeaconLine(payload)});
                 bytes += record.size();
+                holding = holding && held.AddRecord(record);
             }
         },
         piece.position);
-    PieceResult result = ReadPiece(fd, piece, reader, [](std::uint64_t) { return true; });
+    PieceResult result =
+        ReadPiece(fd, piece, reader, [&holding](std::uint64_t) { return holding; });
     result.payloads = frame - piece.firstFrame;
     result.outputBytes = bytes;
     return result;
+}
+
+bool WriteHeldPiece(HeldPayloads& held, std::int64_t firstFrame, std::string_view name,
+                    ExportFormat format, ChunkSink& sink) {
+    const FastFrameWriter fastWriter(format, name);
+    ChunkWriter chunks(sink);
+    std::int64_t frame = firstFrame;
+    const bool read = held.ForEach(
+        [&](std::int64_t line, const HexPayload& payload) {
+            char* out = chunks.Room(fastWriter.MaxRecordLength());
+            if (out == nullptr) {
+                return false;
+            }
+            chunks.Wrote(fastWriter.Write(out, line, frame++, payload));
+            return true;
+        },
+        [&](std::string_view record) {
+            char* out = chunks.Room(record.size());
+            if (out == nullptr) {
+                return false;
+            }
+            ++frame;
+            chunks.Wrote(std::copy(record.begin(), record.end(), out));
+            return true;
+        });
+    return chunks.Finish() && read;
 }
 
 }  // namespace kelma::cli

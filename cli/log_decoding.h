@@ -13,6 +13,8 @@
 
 namespace kelma::cli {
 
+class HeldPayloads;
+
 /// A stretch of an input: from `offset`, `length` bytes, or all that follows when there is no
 /// length (the only way to read a pipe). A stretch other than the first starts just after a
 /// line feed, at line `position.firstLine` and payload `firstFrame`.
@@ -30,8 +32,7 @@ struct PieceResult {
     int error = 0;  ///< the errno of a failed read
     std::int64_t lines = 0;
     std::int64_t payloads = 0;
-    std::uint64_t inputBytes = 0;   ///< read from the piece
-    std::uint64_t outputBytes = 0;  ///< of its records (`SizePiece` only)
+    std::uint64_t outputBytes = 0;  ///< of its records (`HoldPiece` only)
     std::string reason{};           ///< why a recording could not be read, instead of `error`
 };
 
@@ -46,8 +47,15 @@ PieceResult CopyInput(int fd, ChunkSink& sink);
 /// The lines and payloads of a piece, to number the pieces after it.
 PieceResult CountPiece(int fd, const InputPiece& piece);
 
-/// What `DecodePiece` would give, bytes of records included, without writing them: where
-/// the records of the inputs after it begin.
-PieceResult SizePiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format);
+/// What `DecodePiece` would give, bytes of records included, with the piece's payloads kept
+/// in `held` instead of written: the records' offset waits on the sizes of the pieces before.
+/// Stops early if `held` cannot keep them.
+PieceResult HoldPiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format,
+                      HeldPayloads& held);
+
+/// Writes the records of the payloads in `held`, numbered from `firstFrame`, to `sink`.
+/// Returns false if the run stopped or `held` could not be read back.
+bool WriteHeldPiece(HeldPayloads& held, std::int64_t firstFrame, std::string_view name,
+                    ExportFormat format, ChunkSink& sink);
 
 }  // namespace kelma::cli

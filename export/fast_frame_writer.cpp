@@ -59,6 +59,23 @@ std::size_t CommonPrefixLength(std::string_view a, std::string_view b) {
                                     a.begin());
 }
 
+constexpr std::array<std::uint64_t, 20> PowersOfTen = [] {
+    std::array<std::uint64_t, 20> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i) {
+        powers[i] = powers[i - 1] * 10;
+    }
+    return powers;
+}();
+
+/// The digits of a positive number, from its bits: 1233 / 4096 is just above log10(2), and
+/// one comparison settles it.
+inline std::size_t DecimalLength(std::uint64_t value) {
+    const auto bits = static_cast<std::size_t>(64 - std::countl_zero(value | 1));
+    const std::size_t digits = (bits * 1233) >> 12;
+    return digits + (value >= PowersOfTen[digits] ? 1 : 0);
+}
+
 /// A positive number in decimal, two digits at a time.
 inline char* PutDecimal(char* out, std::int64_t number) {
     static constexpr std::array<char, 200> Pairs = [] {
@@ -72,20 +89,8 @@ inline char* PutDecimal(char* out, std::int64_t number) {
     if (number < 0) {
         return std::to_chars(out, out + 20, number).ptr;  // never a line or frame number
     }
-    static constexpr std::array<std::uint64_t, 20> Powers = [] {
-        std::array<std::uint64_t, 20> powers{};
-        powers[0] = 1;
-        for (std::size_t i = 1; i < powers.size(); ++i) {
-            powers[i] = powers[i - 1] * 10;
-        }
-        return powers;
-    }();
     auto value = static_cast<std::uint64_t>(number);
-    // The digits from the bits: 1233 / 4096 is just above log10(2); one comparison settles it.
-    const auto bits = static_cast<std::size_t>(64 - std::countl_zero(value | 1));
-    std::size_t digits = (bits * 1233) >> 12;
-    digits += value >= Powers[digits] ? 1 : 0;
-    char* const end = out + digits;
+    char* const end = out + DecimalLength(value);
     char* at = end;
     for (; value >= 100; value /= 100) {
         at -= 2;
@@ -97,6 +102,15 @@ inline char* PutDecimal(char* out, std::int64_t number) {
         at[-1] = static_cast<char>('0' + value);
     }
     return end;
+}
+
+/// As many bytes as `PutDecimal` writes.
+inline std::size_t DecimalTextLength(std::int64_t number) {
+    if (number < 0) {
+        std::array<char, 20> digits;  // NOLINT: only its length is wanted
+        return static_cast<std::size_t>(PutDecimal(digits.data(), number) - digits.data());
+    }
+    return DecimalLength(static_cast<std::uint64_t>(number));
 }
 
 /// Copies a slot of `Width` bytes (or `width` when `Width` is 0) sixteen bytes at a time.
@@ -248,10 +262,7 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
 
 std::size_t FastFrameWriter::RecordLength(std::int64_t line, std::int64_t frame,
                                           const HexPayload& payload) const {
-    std::array<char, 20> digits;  // NOLINT: only its length is wanted
-    std::size_t length = m_fixedLength +
-                         static_cast<std::size_t>(PutDecimal(digits.data(), line) - digits.data()) +
-                         static_cast<std::size_t>(PutDecimal(digits.data(), frame) - digits.data());
+    std::size_t length = m_fixedLength + DecimalTextLength(line) + DecimalTextLength(frame);
     for (std::size_t k = 0; k < AnalogItemCount; ++k) {
         length += m_analog.lengths[256 * k + payload.analogFields[k]];
     }

@@ -3,8 +3,9 @@
 
 // Checks the fast path against the general one on arbitrary bytes: the same payloads on the
 // same lines wherever the blocks end, the same fields, and records byte for byte the same in
-// both formats.
+// both formats; and the hex payloads held for a later write come back as they went in.
 
+#include "cli/held_payloads.h"
 #include "decoder/beacon_line.h"
 #include "export/fast_frame_writer.h"
 #include "export/frame_export.h"
@@ -52,10 +53,16 @@ std::vector<Found> ReadFast(std::string_view bytes, std::size_t blockSize) {
     std::vector<Found> found;
     std::string fast(4096, '\0');
     std::string general;
+    // Nearly everything held goes through the temporary file.
+    kelma::cli::HeldPayloads held(1, 64);
+    std::vector<kelma::FoundPayload> heldCopies;
     kelma::FastLogReader reader([&](std::span<const kelma::FoundPayload> batch) {
         for (const kelma::FoundPayload& payload : batch) {
             const std::u16string text = payload.Text();
             found.push_back({text, payload.line});
+            heldCopies.push_back(payload);
+            Check(payload.isHex ? held.AddHex(payload.line, payload.hex)
+                                : held.AddRecord(std::string(text.begin(), text.end())));
             if (!payload.isHex) {
                 continue;
             }
@@ -79,6 +86,21 @@ std::vector<Found> ReadFast(std::string_view bytes, std::size_t blockSize) {
         reader.Feed(bytes.substr(start, blockSize));
     }
     reader.Finish();
+    std::size_t next = 0;
+    Check(held.ForEach(
+        [&](std::int64_t line, const kelma::HexPayload& payload) {
+            const kelma::FoundPayload& in = heldCopies.at(next++);
+            Check(in.isHex && in.line == line && in.hex.text == payload.text &&
+                  in.hex.analogFields == payload.analogFields &&
+                  in.hex.digitFields == payload.digitFields);
+            return true;
+        },
+        [&](std::string_view record) {
+            const std::u16string text = heldCopies.at(next++).Text();
+            Check(record == std::string(text.begin(), text.end()));
+            return true;
+        }));
+    Check(next == heldCopies.size());
     return found;
 }
 

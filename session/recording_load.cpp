@@ -33,8 +33,10 @@ void RecordingLoad::Decode(JobControl& control) {
         QFile::encodeName(m_path).toStdString(), options,
         [this](const audio::TranscribedLine& line) { m_lines.push_back(line); },
         [&control](double share) {
-            control.ReportProgress(static_cast<std::uint64_t>(share * ProgressSteps),
-                                   ProgressSteps);
+            if (share >= 0) {
+                control.ReportProgress(static_cast<std::uint64_t>(share * ProgressSteps),
+                                       ProgressSteps);
+            }
             return !control.IsCancelled();
         });
     if (result.stopped) {

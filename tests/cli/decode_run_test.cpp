@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -145,6 +146,28 @@ TEST_F(ScratchFolder, RecordsWrittenInPlaceFollowWhatTheOutputHeldAndPrecedeWhat
     const std::string oneJob = between(1);
     EXPECT_EQ(oneJob.rfind("before\nfile,line,", 0), 0u);
     EXPECT_EQ(between(4), oneJob);
+}
+
+TEST_F(ScratchFolder, InputsWaitingForTheirPlaceNeedNoTemporaryFile) {
+    // The second file holds more payloads than memory keeps while the first is decoded.
+    std::string log;
+    for (int line = 0; log.size() < (20u << 20); ++line) {
+        log +=
+            "QX7KVN KELMA " + std::to_string(10 + line % 90) + " B4 1E 20 90 88 80 70 9 5 A 3 A\n";
+    }
+    const std::vector<std::string> files = {Write("a.log", log), Write("b.log", log)};
+    const RunOutput oneJob = Decode({files, ExportFormat::Csv, 1});
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string saved = tmpdir != nullptr ? tmpdir : "";
+    ::setenv("TMPDIR", (m_dir / "missing").c_str(), 1);
+    const RunOutput twoJobs = Decode({files, ExportFormat::Csv, 2});
+    if (tmpdir != nullptr) {
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(oneJob.status, ExitOk);
+    EXPECT_EQ(twoJobs, oneJob);
 }
 
 TEST_F(ScratchFolder, AFileCutIntoPiecesGivesWhatOnePassGives) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <ostream>
@@ -53,10 +54,14 @@ class FullDiskTest : public FileSafetyTest {
     void SetUp() override {
         m_disk = PathOf(QStringLiteral("disk"));
         ASSERT_TRUE(QDir().mkpath(m_disk));
+        // CI runs as root and sets KELMA_REQUIRE_TMPFS, so that there a skip is a failure.
+        const bool required = std::getenv("KELMA_REQUIRE_TMPFS") != nullptr;
         if (geteuid() != 0) {
+            ASSERT_FALSE(required) << "mounting a small tmpfs needs root";
             GTEST_SKIP() << "mounting a small tmpfs needs root; the full-disk cases did not run";
         }
         if (mount("tmpfs", QFile::encodeName(m_disk).constData(), "tmpfs", 0, "size=256k") != 0) {
+            ASSERT_FALSE(required) << "no tmpfs could be mounted: " << std::strerror(errno);
             GTEST_SKIP() << "no tmpfs could be mounted (" << std::strerror(errno)
                          << "); the full-disk cases did not run";
         }

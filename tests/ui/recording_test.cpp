@@ -274,7 +274,7 @@ TEST_F(RecordingTest, ChartShowsFramesAgainstTimeWhenAskedAndTellsBothOnHover) {
 
 TEST_F(RecordingTest, CharactersTheDecoderDoubtedAreUnderlinedInTheTranscript) {
     bench::PassOptions options = CleanPass(3, 12);
-    options.snrDb = -11;
+    options.snrDb = -12;
     const KeyedPass pass = WritePass(QStringLiteral("weak.wav"), options);
     // Where the decoder itself is unsure, read from the same file.
     std::vector<audio::TranscribedLine> heard;

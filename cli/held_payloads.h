@@ -1,0 +1,139 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include "decoder/fast_line_scan.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace kelma::cli {
+
+/// The payloads of a task whose records cannot be written yet (their offset waits on the
+/// sizes of the tasks before it), kept small: a hex payload is its line's distance from the
+/// last one and its 13 field values, about a third of the log's bytes and a twelfth of the
+/// CSV's, so that writing the records later costs neither a second reading of the log nor a
+/// second copy of the records on disk. Any other payload is kept as its finished record. The
+/// first few megabytes stay in memory, the rest go to an unlinked temporary file.
+class HeldPayloads {
+  public:
+    static constexpr std::size_t HeldInMemory = 4 << 20;
+
+    explicit HeldPayloads(std::int64_t firstLine, std::size_t heldInMemory = HeldInMemory);
+    HeldPayloads(const HeldPayloads&) = delete;
+    HeldPayloads& operator=(const HeldPayloads&) = delete;
+    ~HeldPayloads();
+
+    /// Each returns false once a write to the temporary file failed (see `Error`).
+    bool AddHex(std::int64_t line, const HexPayload& payload);
+    bool AddRecord(std::string_view record);
+
+    /// Hands every payload back in order: `onHex(line, payload)` or `onRecord(record)`, each
+    /// returning whether to go on. Returns false if reading failed or a handler stopped.
+    template <typename OnHex, typename OnRecord>
+    bool ForEach(OnHex&& onHex, OnRecord&& onRecord);
+
+    /// The errno of the first failed write or read of the temporary file, or 0.
+    int Error() const { return m_error; }
+
+  private:
+    char* Room(std::size_t count);
+    bool Spill();
+    /// Appends the next bytes held, from the file at `from` or else from memory, to `block`.
+    bool ReadBack(std::vector<char>& block, std::uint64_t& from);
+    bool Fail(int error);
+
+    /// The longest entry of a hex payload: tag, a long step, the fields.
+    static constexpr std::size_t MaxEntry = 1 + 8 + AnalogItemCount + 5;
+
+    static constexpr std::uint8_t LongStep = 254;  ///< a line further on than a byte holds
+    static constexpr std::uint8_t Record = 255;    ///< a finished record, with its length
+
+    std::int64_t m_firstLine;
+    std::int64_t m_lastLine;
+    std::size_t m_heldInMemory;
+    std::vector<char> m_bytes;
+    int m_spillFd = -1;
+    std::uint64_t m_spilled = 0;
+    int m_error = 0;
+};
+
+template <typename OnHex, typename OnRecord>
+bool HeldPayloads::ForEach(OnHex&& onHex, OnRecord&& onRecord) {
+    std::vector<char> block;
+    std::uint64_t from = 0;
+    std::size_t at = 0;
+    std::int64_t line = m_firstLine;
+    HexPayload payload;
+    static constexpr std::string_view HexDigits = "0123456789ABCDEF";
+    // The two digits of every field value, to copy two at a time.
+    static constexpr std::array<char, 512> HexPairs = [] {
+        std::array<char, 512> pairs{};
+        for (std::size_t i = 0; i < 256; ++i) {
+            pairs[2 * i] = HexDigits[i >> 4];
+            pairs[2 * i + 1] = HexDigits[i & 0xF];
+        }
+        return pairs;
+    }();
+    for (;;) {
+        // What is left of the block, with the next block of the file or the bytes in memory.
+        if (block.size() - at < MaxEntry) {
+            block.erase(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(at));
+            at = 0;
+            if (!ReadBack(block, from)) {
+                return false;
+            }
+        }
+        if (at == block.size()) {
+            return true;
+        }
+        const auto tag = static_cast<std::uint8_t>(block[at]);
+        if (tag == Record) {
+            std::uint32_t length = 0;
+            std::memcpy(&length, block.data() + at + 1, sizeof length);
+            if (block.size() - at < 1 + sizeof length + length) {
+                // Longer than a block: the rest of it comes first.
+                std::size_t need = at + 1 + sizeof length + length;
+                while (block.size() < need) {
+                    const std::size_t before = block.size();
+                    if (!ReadBack(block, from) || block.size() == before) {
+                        return Fail(EIO);
+                    }
+                }
+            }
+            if (!onRecord(std::string_view(block.data() + at + 1 + sizeof length, length))) {
+                return false;
+            }
+            at += 1 + sizeof length + length;
+            continue;
+        }
+        ++at;
+        if (tag == LongStep) {
+            std::int64_t step = 0;
+            std::memcpy(&step, block.data() + at, sizeof step);
+            line += step;
+            at += sizeof step;
+        } else {
+            line += tag;
+        }
+        std::memcpy(payload.analogFields.data(), block.data() + at, AnalogItemCount);
+        std::memcpy(payload.digitFields.data(), block.data() + at + AnalogItemCount,
+                    payload.digitFields.size());
+        at += AnalogItemCount + payload.digitFields.size();
+        for (std::size_t k = 0; k < AnalogItemCount; ++k) {
+            std::memcpy(payload.text.data() + 2 * k, HexPairs.data() + 2 * payload.analogFields[k],
+                        2);
+        }
+        for (std::size_t j = 0; j < payload.digitFields.size(); ++j) {
+            payload.text[2 * AnalogItemCount + j] = HexDigits[payload.digitFields[j]];
+        }
+        if (!onHex(line, payload)) {
+            return false;
+        }
+    }
+}
+
+}  // namespace kelma::cli
