@@ -4,6 +4,7 @@
 
 #include "baseband.h"
 #include "key_evidence.h"
+#include "line_pause.h"
 #include "line_search.h"
 #include "resampler.h"
 #include "residual_tone.h"
@@ -44,6 +45,13 @@ constexpr double SpeedWindowSeconds = 0.03;
 constexpr double SlowSpeedWindowSeconds = 0.06;
 constexpr double SlowSpeedTrust = 0.85;
 constexpr double FarLongerUnit = 2.5;
+/// Listening reads out what it holds after key-up this long: two word gaps, longer than any
+/// gap within a line, even hand-sent; but never longer than this many seconds, well over a
+/// slow hand's word gap and still short of the gap between the beacon's lines.
+constexpr double PauseUnits = 14;
+constexpr double LongestPauseSeconds = 2;
+/// How often listening looks for that pause.
+constexpr double PauseCheckSeconds = 0.25;
 
 /// A window is searched only when this share of it is clearly keyed down: even a line at
 /// -16 dB keys that much, noise alone gets there far less than once in ten hours.
@@ -87,10 +95,12 @@ struct RecordingDecoder::Pipeline {
     void PutWorking(std::span<const float> samples);
     void Mix(float sample);
     void DecodeWindows(bool last);
+    bool ReadUpToPause();
+    std::vector<float> HeldStrength(int window);
     void MeasureSpeed();
     std::optional<double> MeasureUnit(double windowSeconds);
     void DropDecoded(std::size_t advance, bool last);
-    void DecodeWindow(std::size_t length, bool last);
+    void DecodeWindow(std::size_t length, bool last, bool toPause = false);
     const LineGrammar& GrammarFor(double stepsPerUnit);
     double NoiseGain(int count);
 
@@ -109,6 +119,8 @@ struct RecordingDecoder::Pipeline {
     std::vector<float> noise;  ///< white-noise power per working sample, beside each baseband one
     std::int64_t bufferStart = 0;
     std::int64_t committedEnd = 0;
+    std::int64_t pauseCheckedAt = 0;
+    std::int64_t pauseTried = -1;  ///< where the last pause read up to began
     std::optional<double> unitSamples;
     std::optional<double> heardUnit;
 
@@ -215,7 +227,58 @@ void RecordingDecoder::Pipeline::MeasureSpeed() {
     heardUnit = unitSamples;
 }
 
+std::vector<float> RecordingDecoder::Pipeline::HeldStrength(int window) {
+    const std::size_t held = baseband.size();
+    std::vector<float> noiseOfSum(held);
+    const double gain = NoiseGain(window);
+    for (std::size_t i = 0; i < held; ++i) {
+        noiseOfSum[i] = static_cast<float>(noise[i] * gain);
+    }
+    return WindowStrength(baseband, noiseOfSum, window);
+}
+
+bool RecordingDecoder::Pipeline::ReadUpToPause() {
+    const std::size_t held = baseband.size();
+    const std::int64_t heldEnd = bufferStart + static_cast<std::int64_t>(held);
+    if (heldEnd <
+        pauseCheckedAt + static_cast<std::int64_t>(PauseCheckSeconds * BasebandMixer::OutputRate)) {
+        return false;
+    }
+    pauseCheckedAt = heldEnd;
+    std::optional<double> unit = unitSamples;
+    if (!unit) {
+        // Before the first line is read: its own keying tells the speed.
+        const auto strength =
+            HeldStrength(static_cast<int>(SpeedWindowSeconds * BasebandMixer::OutputRate));
+        const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
+        unit = EstimateUnitSamples(strength, level, LevelBlock(BasebandMixer::OutputRate));
+        if (!unit) {
+            return false;
+        }
+    }
+    const auto strength = HeldStrength(std::max(1, static_cast<int>(std::lround(*unit))));
+    const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
+    const std::optional<std::size_t> pause =
+        PauseAfterKeying(strength, level, LevelBlock(BasebandMixer::OutputRate),
+                         static_cast<std::size_t>(std::min(
+                             PauseUnits * *unit, LongestPauseSeconds * BasebandMixer::OutputRate)));
+    // The same pause again, nothing keyed since: what was held back still waits.
+    if (!pause || bufferStart + static_cast<std::int64_t>(*pause) <=
+                      pauseTried + static_cast<std::int64_t>(*unit)) {
+        return false;
+    }
+    pauseTried = bufferStart + static_cast<std::int64_t>(*pause);
+    if (!options.wpm) {
+        MeasureSpeed();  // on the line just heard
+    }
+    DecodeWindow(held, true, true);
+    return true;
+}
+
 void RecordingDecoder::Pipeline::DecodeWindows(bool last) {
+    if (!last && options.live && ReadUpToPause()) {
+        return;
+    }
     const std::size_t held = baseband.size();
     if (!unitSamples) {
         const std::size_t sample =
@@ -239,7 +302,7 @@ void RecordingDecoder::Pipeline::DecodeWindows(bool last) {
     DecodeWindow(baseband.size(), true);
 }
 
-void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
+void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last, bool toPause) {
     const double unit = *unitSamples;
     if (options.observer != nullptr) {
         options.observer->OnSpeed(UnitSamplesOfWpm(1) / unit);
@@ -256,7 +319,7 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
     const auto strength = WindowStrength(corrected, noiseOfSum, window);
     const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
     const auto evidence = StepEvidence(strength, level, window, step, BasebandMixer::OutputRate);
-    const std::size_t advance =
+    std::size_t advance =
         last ? length : std::min(length, static_cast<std::size_t>(AdvanceUnits * unit));
     if (KeyedShare(strength) < LeastKeyedShare) {
         // Noise alone: nothing to search, and nothing that could be taken for a line.
@@ -271,12 +334,18 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
             (basebandIndex + 1) * mixer.Decimation() - 1 - mixer.DelaySamples();
         return std::max(0.0, static_cast<double>(working) / WorkingRate);
     };
-    for (const SteppedLine& line : search.Run(grammar, evidence)) {
+    const std::vector<SteppedLine> lines = search.Run(grammar, evidence);
+    for (const SteppedLine& line : lines) {
         const std::int64_t start = bufferStart + static_cast<std::int64_t>(line.startStep) * step;
         const std::int64_t end = bufferStart + static_cast<std::int64_t>(line.endStep) * step;
         // A line that began before this window's own part was read by the window before.
         if (start < committedEnd || start >= bufferStart + static_cast<std::int64_t>(advance)) {
             continue;
+        }
+        // Before a pause, the last line may be the first part of one that a fade cut:
+        // unless it is whole, it is read again with what follows.
+        if (toPause && &line == &lines.back() && !line.beacon) {
+            break;
         }
         committedEnd = end;
         TranscribedLine transcribed;
@@ -286,6 +355,10 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last) {
         transcribed.endSeconds = toSeconds(end);
         transcribed.beacon = line.beacon;
         onLine(transcribed);
+    }
+    if (toPause) {
+        advance = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            committedEnd - bufferStart, 0, static_cast<std::int64_t>(length)));
     }
     DropDecoded(advance, last);
 }

@@ -18,6 +18,10 @@ struct DecoderOptions {
     std::optional<double> wpm;
     /// Told what the decoder hears and estimates; none when nothing watches.
     DecoderObserver* observer = nullptr;
+    /// Listening: each line is read out at the pause after it, a few seconds after it ends,
+    /// and the speed is judged on the first line. A file is read in whole windows instead,
+    /// where every line has the most signal around it.
+    bool live = false;
 };
 
 /// Turns mono samples, fed in blocks of any size as they come (from a file or a sound card),

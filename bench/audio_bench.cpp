@@ -87,13 +87,16 @@ struct Outcome {
 };
 
 /// Decodes one synthetic pass and scores its frames against the truth, by time.
-Outcome Measure(const PassOptions& options) {
+Outcome Measure(const PassOptions& options, bool live) {
     kelma::bench::PassSynthesizer pass(options);
     std::vector<TranscribedLine> lines;
     double cpu = 0;
     {
+        kelma::audio::DecoderOptions decoderOptions;
+        decoderOptions.live = live;
         kelma::audio::RecordingDecoder decoder(
-            pass.SampleRate(), {}, [&](const TranscribedLine& line) { lines.push_back(line); });
+            pass.SampleRate(), decoderOptions,
+            [&](const TranscribedLine& line) { lines.push_back(line); });
         std::vector<float> block(4096);
         while (const std::size_t count = pass.Render(block)) {
             const double before = ThreadSeconds();
@@ -158,6 +161,7 @@ long PeakKilobytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool live = false;
     int frames = 200;
     int threads = 12;
     double noiseHours = 10;
@@ -169,6 +173,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Measures the decoding of recordings over SNR and conditions.", "audio_bench"};
     app.add_option("--frames", frames, "Frames per point (default 200)");
     app.add_option("--threads", threads, "Points decoded at once (default 12)");
+    app.add_flag("--live", live, "Decode as listening does, each line at the pause after it");
     app.add_option("--noise-hours", noiseHours,
                    "Hours of pure noise for the false-frame rate (default 10)");
     app.add_option("--snr-high", snrHigh, "Highest SNR, dB (default 6)");
@@ -191,7 +196,7 @@ int main(int argc, char** argv) {
         options.snrDb = -6;
         options.frameCount = std::max(1, static_cast<int>(memoryHours * 3600 / 34));
         options.seed = 77;
-        const Outcome outcome = Measure(options);
+        const Outcome outcome = Measure(options, live);
         std::printf("%.2f h recording, %d frames, %d right: peak memory %.1f MB, %.0fx real time\n",
                     outcome.audioSeconds / 3600, outcome.frames, outcome.framesRight,
                     static_cast<double>(PeakKilobytes()) / 1024,
@@ -247,7 +252,7 @@ int main(int argc, char** argv) {
     for (int worker = 0; worker < threads; ++worker) {
         workers.emplace_back([&] {
             for (std::size_t index = next++; index < jobs.size(); index = next++) {
-                const Outcome outcome = Measure(jobs[index].options);
+                const Outcome outcome = Measure(jobs[index].options, live);
                 const std::lock_guard<std::mutex> guard(lock);
                 Outcome& total =
                     table[jobs[index].condition][static_cast<std::size_t>(jobs[index].snrIndex)];

@@ -63,6 +63,7 @@ struct SoundInput::Decoding {
                 }});
         audio::DecoderOptions options = pins;
         options.observer = tap.get();
+        options.live = true;
         decoder = std::make_unique<audio::RecordingDecoder>(
             sampleRate, options, [target, offset](const audio::TranscribedLine& heard) {
                 audio::TranscribedLine line = heard;

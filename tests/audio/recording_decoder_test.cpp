@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,21 +183,83 @@ INSTANTIATE_TEST_SUITE_P(
         HardCase{"PinnedToneAndSpeed", Hard(-8, 25), DecoderOptions{900.0, 20.0}, 3}),
     [](const testing::TestParamInfo<HardCase>& info) { return std::string(info.param.name); });
 
+struct LiveCase {
+    const char* name;
+    double wpm;
+    std::optional<double> snrDb;
+    double jitter;
+    /// Seconds of audio fed after a line's end by the time the line comes out, at most.
+    double mostLateSeconds;
+};
+
+class Listening : public testing::TestWithParam<LiveCase> {};
+
+TEST_P(Listening, DeliversEachLineSoonAfterItEnds) {
+    PassOptions options;
+    options.frameCount = 3;
+    options.seed = 41;
+    options.wpm = GetParam().wpm;
+    options.snrDb = GetParam().snrDb;
+    options.jitter = GetParam().jitter;
+    options.pitchHz = 800;
+    options.leadSeconds = 6;  // the pass goes on after the last line
+    PassSynthesizer pass(options);
+    DecoderOptions live;
+    live.live = true;
+
+    std::vector<TranscribedLine> lines;
+    std::vector<double> heardAt;
+    double fedSeconds = 0;
+    RecordingDecoder decoder(pass.SampleRate(), live, [&](const TranscribedLine& line) {
+        lines.push_back(line);
+        heardAt.push_back(fedSeconds);
+    });
+    // A sound card's blocks: a tenth of a second each.
+    std::vector<float> block(static_cast<std::size_t>(pass.SampleRate() / 10));
+    while (const std::size_t count = pass.Render(block)) {
+        decoder.Put(std::span<const float>(block.data(), count));
+        fedSeconds += static_cast<double>(count) / pass.SampleRate();
+    }
+    const std::size_t beforeFinish = lines.size();
+    decoder.Finish();
+
+    ASSERT_EQ(lines.size(), pass.Lines().size());
+    EXPECT_EQ(beforeFinish, lines.size()) << "the last line waited for the end of the audio";
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        EXPECT_EQ(lines[index].text, pass.Lines()[index]);
+        EXPECT_NEAR(lines[index].startSeconds, pass.LineStarts()[index], 1.2 / options.wpm);
+        EXPECT_LE(heardAt[index] - lines[index].endSeconds, GetParam().mostLateSeconds)
+            << "line " << index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeedsAndKeying, Listening,
+                         testing::Values(LiveCase{"Wpm20Clean", 20, std::nullopt, 0, 3.5},
+                                         LiveCase{"Wpm8Clean", 8, std::nullopt, 0, 4.5},
+                                         LiveCase{"Wpm25HandSentNoisy", 25, 0.0, 0.2, 3.5}),
+                         [](const testing::TestParamInfo<LiveCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(RecordingDecoder, InventsNoFrameFromNoise) {
-    for (const bool carrier : {false, true}) {
-        PassOptions options;
-        options.frameCount = 0;
-        options.seed = 31;
-        options.snrDb = 0;
-        options.shortestSeconds = 300;
-        if (carrier) {
-            options.carrierOffsetHz = 70;
+    for (const bool live : {false, true}) {
+        for (const bool carrier : {false, true}) {
+            PassOptions options;
+            options.frameCount = 0;
+            options.seed = 31;
+            options.snrDb = 0;
+            options.shortestSeconds = 300;
+            if (carrier) {
+                options.carrierOffsetHz = 70;
+            }
+            PassSynthesizer pass(options);
+            DecoderOptions decoderOptions;
+            decoderOptions.live = live;
+            const auto lines = Decode(pass, decoderOptions);
+            EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                                     [](const TranscribedLine& line) { return line.beacon; }))
+                << "with carrier: " << carrier << ", listening: " << live;
         }
-        PassSynthesizer pass(options);
-        const auto lines = Decode(pass);
-        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
-                                 [](const TranscribedLine& line) { return line.beacon; }))
-            << "with carrier: " << carrier;
     }
 }
 

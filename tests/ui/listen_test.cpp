@@ -57,17 +57,20 @@ class ListenTest : public RecordingWindowTest {
     }
 
     /// Plays `path` into the test server's sink, as a receiver would feed the sound card,
-    /// and returns once the last sample has been played.
-    void Play(const QString& path) {
+    /// and returns once the last sample has been played, with the frames the window held
+    /// by then.
+    int Play(const QString& path) {
         const QString sink =
             qEnvironmentVariable("KELMA_TEST_SINK", QStringLiteral("kelma_test_sink"));
         QProcess player;
         player.start(m_player, {QStringLiteral("--device=") + sink, path});
-        ASSERT_TRUE(player.waitForStarted());
+        EXPECT_TRUE(player.waitForStarted());
         // The event loop runs meanwhile: the window hears it as it plays.
-        ASSERT_TRUE(
+        EXPECT_TRUE(
             QTest::qWaitFor([&] { return player.state() == QProcess::NotRunning; }, 180'000));
-        ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+        const int framesHeard = m_window.Store().FrameCount();
+        EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+        return framesHeard;
     }
 
     std::optional<QAudioDevice> m_input;
@@ -116,7 +119,8 @@ TEST_F(ListenTest, PassPlayedIntoTheSoundCardEndsAsTheRecordingsFramesAfterTheUs
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
 
-    Play(pass.path);
+    // Each line reaches the box a few seconds after it ends, long before the pass does.
+    EXPECT_GE(Play(pass.path), 1) << "no frame came while the pass played";
     // What the server still holds reaches the window a moment after the player ends.
     auto* waterfall = window->findChild<WaterfallView*>(QStringLiteral("Waterfall"));
     QTRY_VERIFY_WITH_TIMEOUT(waterfall->RowCount() > 0, 10'000);
