@@ -176,14 +176,6 @@ struct Task {
     bool done = false;
 };
 
-std::optional<std::uint64_t> RegularFileSize(int fd) {
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(status.st_size);
-}
-
 /// The offset just after the first line feed at or after `from`, or none.
 std::optional<std::uint64_t> AfterLineFeed(int fd, std::uint64_t from, std::uint64_t size) {
     std::array<char, 1 << 16> block{};
