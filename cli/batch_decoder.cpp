@@ -9,22 +9,17 @@
 #include "reject_report.h"
 
 #include <cstring>
-#include <optional>
 #include <sys/stat.h>
 
 namespace kelma::cli {
 
-namespace {
-
-std::optional<std::uint64_t> RegularFileSize(std::FILE* input) {
+std::optional<std::uint64_t> RegularFileSize(int fd) {
     struct stat status {};
-    if (fstat(fileno(input), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(status.st_size);
 }
-
-}  // namespace
 
 InputResult DecodeInput(std::FILE* input, std::string_view name, ExportFormat format,
                         bool reportRejects, OutputStream& output, ProgressMeter& progress) {
@@ -44,7 +39,7 @@ InputResult DecodeInput(std::FILE* input, std::string_view name, ExportFormat fo
         });
     }
 
-    progress.Begin(name, RegularFileSize(input));
+    progress.Begin(name, RegularFileSize(fileno(input)));
     InputResult result{InputOutcome::Decoded, {}};
     const LogBlocksResult read = FeedLogBlocks(input, reader, [&](std::uint64_t bytesRead) {
         progress.Update(bytesRead);

@@ -6,7 +6,9 @@
 #include "output_stream.h"
 #include "progress_meter.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,9 @@ struct InputResult {
     InputOutcome outcome;
     std::string reason;  ///< why reading or writing failed
 };
+
+/// The size of the file open as `fd` when it is a regular one: a pipe or terminal has none.
+std::optional<std::uint64_t> RegularFileSize(int fd);
 
 /// Writes every payload of one open input as records of `format`, with no limit on their
 /// number. `name` is what the records' file column holds. With `reportRejects`, each line

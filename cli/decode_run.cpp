@@ -176,14 +176,6 @@ struct Task {
     bool done = false;
 };
 
-std::optional<std::uint64_t> RegularFileSize(int fd) {
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(status.st_size);
-}
-
 /// The offset just after the first line feed at or after `from`, or none.
 std::optional<std::uint64_t> AfterLineFeed(int fd, std::uint64_t from, std::uint64_t size) {
     std::array<char, 1 << 16> block{};
@@ -212,11 +204,8 @@ std::vector<std::uint64_t> PieceStarts(const std::string& path, std::size_t piec
     }
     const std::optional<std::uint64_t> size = RegularFileSize(fd);
     unsigned char first[3] = {};
-    const bool readable = size && ::pread(fd, first, sizeof first, 0) == sizeof first;
-    const bool fastFromStart =
-        readable && ((first[0] != 0 && first[0] < 0x80) ||
-                     (first[0] == 0xEF && first[1] == 0xBB && first[2] == 0xBF));
-    if (fastFromStart) {
+    const ssize_t count = size ? ::pread(fd, first, sizeof first, 0) : -1;
+    if (count > 0 && MayCutLog({first, static_cast<std::size_t>(count)})) {
         pieces = std::min<std::size_t>(pieces, static_cast<std::size_t>(*size / SmallestPiece));
         for (std::size_t i = 1; i < pieces; ++i) {
             const auto start = AfterLineFeed(fd, *size / pieces * i, *size);

@@ -19,6 +19,11 @@ inline constexpr std::size_t PayloadLength = 21;
 /// broken by a blank survives, and removing one word may join the letters of the next.
 std::u16string NormaliseBeaconLine(std::u16string_view line);
 
+/// A digit of a clean payload: normalised payloads hold upper-case hex digits only.
+constexpr bool IsHexDigit(char16_t unit) {
+    return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'F');
+}
+
 /// The number a one- or two-character field of a payload stands for, read as hexadecimal
 /// with an optional "0X" or "&H" prefix. Blanks, tabs and line feeds are skipped; reading
 /// stops at the first other non-hex character. A field that holds no number gives 0.

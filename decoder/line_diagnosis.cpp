@@ -45,10 +45,6 @@ bool IsLowSurrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-bool IsHexDigit(char16_t unit) {
-    return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'F');
-}
-
 /// Upper-cases the line unit by unit as the normaliser does, keeping each unit's place.
 std::vector<TrackedUnit> UpperCased(std::u16string_view line) {
     std::vector<TrackedUnit> units;

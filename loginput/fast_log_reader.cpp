@@ -82,19 +82,20 @@ bool FastLogReader::Decide(bool atEnd) {
         }
         return atEnd;
     }
-    if (byte(0) != 0 && byte(0) < 0x80) {
-        m_mode = Mode::Fast;
-    } else if (byte(0) == 0xEF && m_size < 3 && !atEnd) {
+    if (byte(0) == 0xEF && m_size < 3 && !atEnd) {
         return false;
-    } else if (m_size >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
-        // The UTF-8 byte-order mark, which the general reader would drop just so.
-        m_size -= 3;
-        std::memmove(m_buffer.get(), m_buffer.get() + 3, m_size + Padding);
-        m_mode = Mode::Fast;
-    } else {
+    }
+    const auto* head = reinterpret_cast<const unsigned char*>(m_buffer.get());
+    if (!MayCutLog({head, std::min<std::size_t>(m_size, 3)})) {
         m_mode = Mode::General;
         return true;
     }
+    if (byte(0) == 0xEF) {
+        // The UTF-8 byte-order mark, which the general reader would drop just so.
+        m_size -= 3;
+        std::memmove(m_buffer.get(), m_buffer.get() + 3, m_size + Padding);
+    }
+    m_mode = Mode::Fast;
     m_general.Feed("\n");
     return true;
 }
@@ -283,6 +284,16 @@ void FastLogReader::FlushBatch() {
         m_onBatch({m_batch.data(), m_batchCount});
         m_batchCount = 0;
     }
+}
+
+bool MayCutLog(std::span<const unsigned char> head) {
+    if (head.empty()) {
+        return false;
+    }
+    if (head[0] != 0 && head[0] < 0x80) {
+        return true;
+    }
+    return head.size() >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
 }
 
 }  // namespace kelma

@@ -113,4 +113,10 @@ class FastLogReader {
     std::unique_ptr<KeptByteLayouts> m_layouts;
 };
 
+/// Whether a log beginning with `head` (its first three bytes, or all of a shorter log) is
+/// read on the fast path from its first byte: an ASCII byte other than NUL or a UTF-8
+/// byte-order mark. Only such a log may be cut into pieces read apart, since every other
+/// one is read whole by the general reader, whose encoding is guessed from its start.
+bool MayCutLog(std::span<const unsigned char> head);
+
 }  // namespace kelma

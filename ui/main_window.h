@@ -136,7 +136,9 @@ class MainWindow : public QMainWindow {
     void ShowFileProblem(const char* objectName, const QString& title, const QString& text);
     void CreateAudioMenu();
     AudioWindow& AudioWindowInstance();
-    void AppendHeardLine(const audio::TranscribedLine& line);
+    /// Puts a heard line after the box's text; `timed` when its time counts from the clock
+    /// start of the listening now shown.
+    void AppendHeardLine(const audio::TranscribedLine& line, bool timed);
     void OnListeningStopped();
     /// Ends the listening at once, for a file that takes the box's place: lines still held
     /// are dropped.
@@ -170,6 +172,8 @@ class MainWindow : public QMainWindow {
     QPointer<AboutWindow> m_about;
     QPointer<AudioWindow> m_audio;
     SoundInput* m_input = nullptr;
+    /// The latest listening's input, also while it reads out what it held after Stop.
+    QPointer<SoundInput> m_latestInput;
     QString m_recordingShown;   ///< the recording whose transcript the box holds
     int m_lineCount = 1;        ///< the paste box's lines before its latest edit
     qsizetype m_boxLength = 0;  ///< and its characters

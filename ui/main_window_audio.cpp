@@ -124,7 +124,8 @@ bool MainWindow::StartListening(const QAudioDevice& device) {
     StopListening();
     AudioWindow& window = AudioWindowInstance();
     auto* input = new SoundInput(this);
-    connect(input, &SoundInput::lineHeard, this, &MainWindow::AppendHeardLine);
+    connect(input, &SoundInput::lineHeard, this,
+            [this](const audio::TranscribedLine& line) { AppendHeardLine(line, true); });
     connect(input, &SoundInput::rowHeard, &window, &AudioWindow::AddRow);
     connect(input, &SoundInput::toneHeard, &window, &AudioWindow::AddTone);
     connect(input, &SoundInput::speedHeard, &window, &AudioWindow::SetSpeed);
@@ -143,7 +144,17 @@ bool MainWindow::StartListening(const QAudioDevice& device) {
         ShowFileProblem("ListenProblem", tr("Listen"), *problem);
         return false;
     }
+    if (m_latestInput != nullptr) {
+        // The previous listening still reads out what it held. Its lines follow as Stop
+        // promised, untimed like the box's other earlier lines; its rows, tone and end are
+        // its own and must not show as this listening's.
+        m_latestInput->disconnect(this);
+        m_latestInput->disconnect(&window);
+        connect(m_latestInput, &SoundInput::lineHeard, this,
+                [this](const audio::TranscribedLine& line) { AppendHeardLine(line, false); });
+    }
     m_input = input;
+    m_latestInput = input;
     m_recordingShown.clear();
     m_session.StartListeningTimes(QDateTime::currentDateTime());
     m_stopAction->setEnabled(true);
@@ -187,7 +198,7 @@ void MainWindow::OnListeningStopped() {
     emit listeningEnded();
 }
 
-void MainWindow::AppendHeardLine(const audio::TranscribedLine& line) {
+void MainWindow::AppendHeardLine(const audio::TranscribedLine& line, bool timed) {
     QTextDocument* document = m_pasteBox->document();
     // The user may be typing: the line goes after everything, on a line of its own, and the
     // user's cursor stays where it was, so nothing typed is split or moved.
@@ -210,7 +221,9 @@ void MainWindow::AppendHeardLine(const audio::TranscribedLine& line) {
     // Numbered as a decode run numbers the box's lines.
     const int number = m_pasteBox->LineAtPosition(cursor.position()).number;
     m_pasteMarks->MarkTranscript(number, {line});
-    m_session.SetLineTime(number, line.startSeconds, line.PayloadConfidence());
+    if (timed) {
+        m_session.SetLineTime(number, line.startSeconds, line.PayloadConfidence());
+    }
     ShowChange(m_session.PlaceRecordsInTime());
 }
 

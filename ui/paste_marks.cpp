@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "paste_marks.h"
 
+#include "decoder/beacon_line.h"
 #include "decoder/detail/morse_neighbours.h"
 #include "decoder/payload_scanner.h"
 #include "qt_text.h"
@@ -39,10 +40,6 @@ constexpr int LongestHintedLine = 512;
 
 /// Enough diagnoses for every line of a screen many times over, few enough to stay small.
 constexpr qsizetype DiagnosesKept = 512;
-
-bool IsHexDigit(char16_t unit) {
-    return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'F');
-}
 
 bool IsCleanFrame(std::u16string_view payload) {
     return std::all_of(payload.begin(), payload.end(), IsHexDigit);

@@ -7,21 +7,12 @@
 #include <QAudioSource>
 #include <QThread>
 
-#include <cstring>
-
 namespace kelma::ui {
 
 namespace {
 
 /// The decoder works at 8 kHz; asking the sound server for it saves a resampling.
 constexpr int PreferredRate = 8000;
-
-template <typename Sample>
-float SampleAt(const char* data, float scale, float offset) {
-    Sample sample;
-    std::memcpy(&sample, data, sizeof sample);
-    return (static_cast<float>(sample) - offset) * scale;
-}
 
 }  // namespace
 
@@ -122,7 +113,7 @@ std::optional<QString> SoundInput::Start(const QAudioDevice& device,
         format = device.preferredFormat();
     }
     m_device = device;
-    m_format = format;
+    m_samples = std::make_unique<MonoSamples>(format);
     m_source = new QAudioSource(device, format, this);
     // A tenth of a second per block: the waterfall moves smoothly and nothing piles up.
     m_source->setBufferSize(format.bytesForDuration(100'000));
@@ -180,7 +171,7 @@ void SoundInput::OnReadyRead() {
     if (bytes.isEmpty()) {
         return;
     }
-    Post([samples = MonoSamples(bytes)](Decoding& decoding) {
+    Post([samples = m_samples->Take(bytes)](Decoding& decoding) {
         if (decoding.decoder) {
             decoding.decoder->Put(samples);
             decoding.fed += static_cast<std::int64_t>(samples.size());
@@ -195,39 +186,6 @@ void SoundInput::OnStateChanged() {
         Stop();
         emit failed(reason);
     }
-}
-
-std::vector<float> SoundInput::MonoSamples(const QByteArray& bytes) const {
-    const int channels = std::max(1, m_format.channelCount());
-    const int sampleBytes = m_format.bytesPerSample();
-    const int frameBytes = sampleBytes * channels;
-    const qsizetype frames = frameBytes == 0 ? 0 : bytes.size() / frameBytes;
-    std::vector<float> mono(static_cast<std::size_t>(frames));
-    const char* data = bytes.constData();
-    for (qsizetype frame = 0; frame < frames; ++frame) {
-        float sum = 0;
-        for (int channel = 0; channel < channels; ++channel) {
-            const char* at = data + frame * frameBytes + channel * sampleBytes;
-            switch (m_format.sampleFormat()) {
-                case QAudioFormat::UInt8:
-                    sum += SampleAt<std::uint8_t>(at, 1.0F / 128, 128);
-                    break;
-                case QAudioFormat::Int16:
-                    sum += SampleAt<std::int16_t>(at, 1.0F / 32768, 0);
-                    break;
-                case QAudioFormat::Int32:
-                    sum += SampleAt<std::int32_t>(at, 1.0F / 2147483648.0F, 0);
-                    break;
-                case QAudioFormat::Float:
-                    sum += SampleAt<float>(at, 1, 0);
-                    break;
-                default:
-                    break;
-            }
-        }
-        mono[static_cast<std::size_t>(frame)] = sum / static_cast<float>(channels);
-    }
-    return mono;
 }
 
 }  // namespace kelma::ui

@@ -4,9 +4,9 @@
 
 #include "audio/recording_decoder.h"
 #include "audio/waterfall_tap.h"
+#include "mono_samples.h"
 
 #include <QAudioDevice>
-#include <QAudioFormat>
 #include <QObject>
 
 #include <memory>
@@ -56,13 +56,12 @@ class SoundInput : public QObject {
     void OnReadyRead();
     void OnStateChanged();
     void Post(std::function<void(Decoding&)> work);
-    std::vector<float> MonoSamples(const QByteArray& bytes) const;
 
     QThread* m_thread;
     QObject* m_workerContext;              ///< lives on m_thread; work is posted to it
     std::unique_ptr<Decoding> m_decoding;  ///< touched on m_thread only
     QAudioDevice m_device;
-    QAudioFormat m_format;
+    std::unique_ptr<MonoSamples> m_samples;  ///< for the format the device was opened with
     QAudioSource* m_source = nullptr;
     QIODevice* m_stream = nullptr;
 };

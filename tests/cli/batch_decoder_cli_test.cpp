@@ -3,6 +3,7 @@
 
 // Runs the kelma4-decode program itself, as a station's scripts would.
 
+#include "support/program_run.h"
 #include "tests/support/reference_encoding.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 
 namespace {
@@ -24,45 +24,16 @@ const fs::path Program = KELMA_DECODE_PROGRAM;
 const fs::path Examples = KELMA_EXAMPLES_DIR;
 constexpr const char* SampleLog = "pass-2016-02-23.log";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using kelma::test::ProgramRun;
+using kelma::test::ReadFile;
 
-struct ProgramRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-class BatchDecoderProgram : public testing::Test {
+class BatchDecoderProgram : public kelma::test::ProgramTest {
   protected:
-    void SetUp() override {
-        // A parameterised case's name holds a "/", which would nest the folder one deeper
-        // than TearDown removes.
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        m_dir =
-            fs::temp_directory_path() / ("kelma4-cli-" + std::to_string(::getpid()) + "-" + name);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    BatchDecoderProgram() : ProgramTest(Program, "kelma4-cli-") {}
 
-    /// Runs the program in `workDir` with a shell command tail (arguments and redirections);
-    /// a redirection there of standard output overrides the capture.
     ProgramRun Start(const std::string& arguments, const fs::path& workDir) const {
-        const fs::path out = m_dir / "stdout";
-        const fs::path err = m_dir / "stderr";
-        const std::string command = "cd '" + workDir.string() + "' && '" + Program.string() +
-                                    "' >'" + out.string() + "' 2>'" + err.string() + "' " +
-                                    arguments;
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
+        return RunIn(arguments, workDir);
     }
-
-    fs::path m_dir;
 };
 
 std::size_t LineCount(const std::string& text) {

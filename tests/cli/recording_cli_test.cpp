@@ -4,17 +4,15 @@
 // Runs kelma4-decode on recordings, as a station's scripts would.
 
 #include "cw_generator.h"
+#include "support/program_run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,18 +21,8 @@ namespace fs = std::filesystem;
 
 const fs::path Program = KELMA_DECODE_PROGRAM;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-struct ProgramRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using kelma::test::ProgramRun;
+using kelma::test::ReadFile;
 
 /// The records of a CSV output without the columns that tell where a frame came from (file,
 /// line, time, confidence): what must agree between a recording and its log.
@@ -75,25 +63,11 @@ std::vector<std::string> Field(const std::string& csv, std::size_t column) {
     return values;
 }
 
-class RecordingProgram : public testing::Test {
+class RecordingProgram : public kelma::test::ProgramTest {
   protected:
-    void SetUp() override {
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        m_dir = fs::temp_directory_path() /
-                ("kelma4-cli-audio-" + std::to_string(::getpid()) + "-" + name);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    RecordingProgram() : ProgramTest(Program, "kelma4-cli-audio-") {}
 
-    ProgramRun Run(const std::string& arguments) const {
-        const fs::path out = m_dir / "stdout";
-        const fs::path err = m_dir / "stderr";
-        const std::string command = "cd '" + m_dir.string() + "' && '" + Program.string() + "' >'" +
-                                    out.string() + "' 2>'" + err.string() + "' " + arguments;
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
-    }
+    ProgramRun Run(const std::string& arguments) const { return RunIn(arguments, m_dir); }
 
     /// Writes a pass of two frames as `name` in `format`, and its true log as truth.log.
     void WritePass(const std::string& name, const std::string& format) const {
@@ -109,8 +83,6 @@ class RecordingProgram : public testing::Test {
             log << line << "\r\n";
         }
     }
-
-    fs::path m_dir;
 };
 
 TEST_F(RecordingProgram, RecordingGivesTheFramesOfItsTrueLog) {

@@ -3,6 +3,7 @@
 #include "decoder/text_decoding.h"
 
 #include "decoder/beacon_line.h"
+#include "support/payload_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,8 @@ namespace {
 
 constexpr std::u16string_view WorkedExample = u"qx7kvn kelma 00 B4 1E 20 90 88 80 70 9 5 A 3 A";
 
-/// A payload whose hours digit tells the lines apart.
-std::u16string PayloadWithHours(int hours) {
-    std::u16string payload = u"00B41E209088807095A0A";
-    payload[19] = u"0123456789ABCDEF"[hours % 16];
-    return payload;
-}
-
-std::u16string Lines(int count, std::u16string_view separator = u"\r\n") {
-    std::u16string text;
-    for (int i = 0; i < count; ++i) {
-        text += PayloadWithHours(i);
-        text += separator;
-    }
-    return text;
-}
+using test::Lines;
+using test::PayloadWithHours;
 
 struct RunCase {
     const char* name;

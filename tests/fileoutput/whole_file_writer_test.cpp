@@ -2,10 +2,11 @@
 // SPDX-License-Identifier: ISC
 #include "fileoutput/whole_file_writer.h"
 
+#include "support/temp_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,29 +16,13 @@
 namespace kelma {
 namespace {
 
-class WholeFileWriterTest : public testing::Test {
+class WholeFileWriterTest : public test::TempFolderTest {
   protected:
-    QString PathOf(const QString& name) const { return m_folder.filePath(name); }
-
-    QString WriteFile(const QString& name, const QByteArray& bytes) const {
-        QFile file(PathOf(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    static QByteArray Contents(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-
     static mode_t Mode(const QString& path) {
         struct stat status {};
         EXPECT_EQ(stat(QFile::encodeName(path).constData(), &status), 0);
         return status.st_mode & 07777;
     }
-
-    QTemporaryDir m_folder;
 };
 
 TEST_F(WholeFileWriterTest, ReplacesARegularFileWholeAndKeepsItsPermissions) {

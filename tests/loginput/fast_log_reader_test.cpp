@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,11 +87,24 @@ TEST_P(FastLogReaderAgrees, WithTheGeneralReaderWhereverTheBlocksEnd) {
     }
 }
 
-TEST_P(FastLogReaderAgrees, WhenTheLogIsCutIntoPiecesAtLineFeeds) {
+INSTANTIATE_TEST_SUITE_P(Logs, FastLogReaderAgrees, testing::ValuesIn(test::AwkwardLogs()),
+                         [](const auto& info) { return info.param.name; });
+
+bool MayCut(std::string_view log) {
+    return MayCutLog(
+        {reinterpret_cast<const unsigned char*>(log.data()), std::min<std::size_t>(log.size(), 3)});
+}
+
+std::vector<test::AwkwardLog> LogsThatMayBeCut() {
+    std::vector<test::AwkwardLog> logs = test::AwkwardLogs();
+    std::erase_if(logs, [](const test::AwkwardLog& log) { return !MayCut(log.bytes); });
+    return logs;
+}
+
+class CutLog : public testing::TestWithParam<test::AwkwardLog> {};
+
+TEST_P(CutLog, ReadsAsTheWholeLogWhenCutIntoPiecesAtLineFeeds) {
     const std::string& log = GetParam().bytes;
-    if (log.empty() || static_cast<unsigned char>(log[0]) >= 0x80 || log[0] == '\0') {
-        GTEST_SKIP() << "only a log in UTF-8 without a mark is ever cut";
-    }
     const std::vector<Found> expected = ReadGeneral(log);
     // Cut after every third line feed: a piece starts where a line does.
     std::vector<Found> found;
@@ -114,8 +128,30 @@ TEST_P(FastLogReaderAgrees, WhenTheLogIsCutIntoPiecesAtLineFeeds) {
     EXPECT_EQ(found, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Logs, FastLogReaderAgrees, testing::ValuesIn(test::AwkwardLogs()),
+INSTANTIATE_TEST_SUITE_P(Logs, CutLog, testing::ValuesIn(LogsThatMayBeCut()),
                          [](const auto& info) { return info.param.name; });
+
+TEST(MayCutLog, OnlyALogReadOnTheFastPathFromItsStart) {
+    const struct {
+        std::string_view head;
+        bool mayCut;
+    } cases[] = {
+        {"Q", true},
+        {"\r\n", true},
+        {"\xEF\xBB\xBF", true},
+        {"", false},
+        {std::string_view("\0\nQ", 3), false},
+        {"\xFF\xFEQ", false},
+        {std::string_view("\xFE\xFF\0", 3), false},
+        {std::string_view("Q\0X", 3).substr(1), false},
+        {"\xC4\xB1Q", false},
+        {"\xEF\xBB", false},
+        {"\xEF\xBBQ", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MayCut(c.head), c.mayCut) << testing::PrintToString(std::string(c.head));
+    }
+}
 
 TEST(FastLogReader, CountsEveryLineOfAPiece) {
     const std::string log = "a\r\nb\rc\n\nQX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 A 3 A\r\nd";

@@ -3,11 +3,11 @@
 #include "loginput/log_file.h"
 
 #include "decoder/text_decoding.h"
+#include "support/temp_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -48,24 +48,7 @@ TEST(InfoFileContents, IsTheTitleNoticeRuleAndAnEmptyLine) {
                          "\r\n"));
 }
 
-class LogFileTest : public testing::Test {
-  protected:
-    QString PathOf(const QString& name) const { return m_folder.filePath(name); }
-
-    QString WriteFile(const QString& name, const QByteArray& bytes) const {
-        QFile file(PathOf(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    static QByteArray Contents(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-
-    QTemporaryDir m_folder;
-};
+class LogFileTest : public test::TempFolderTest {};
 
 TEST_F(LogFileTest, InfoFileReplacesEarlierContentWhole) {
     const QString infoPath =

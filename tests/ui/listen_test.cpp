@@ -8,15 +8,18 @@
 #include "recording_fixture.h"
 #include "ui/audio_choices.h"
 #include "ui/item_chart_view.h"
+#include "ui/sound_input.h"
 #include "ui/waterfall_view.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -172,6 +175,33 @@ TEST_F(ListenTest, PassPlayedIntoTheSoundCardEndsAsTheRecordingsFramesAfterTheUs
         EXPECT_EQ(fields[5],
                   QByteArray::number(*m_window.Session().RecordConfidence(position), 'f', 3));
     }
+}
+
+TEST_F(ListenTest, ListeningAgainRightAfterStopKeepsTheStoppedListeningApart) {
+    // Nothing is played: the test server's one sink is another test's, which may run alongside.
+    const QAudioDevice input = *m_input;
+    m_window.SetInputChooser([input](QWidget*) { return std::optional<QAudioDevice>(input); });
+    Find<QAction>("MenuAudioListen")->trigger();
+    ASSERT_TRUE(m_window.IsListening());
+    const QPointer<SoundInput> first = m_window.findChild<SoundInput*>();
+    ASSERT_NE(first, nullptr);
+
+    // Listen again before the first listening has read out what it still holds.
+    QSignalSpy ended(&m_window, &MainWindow::listeningEnded);
+    Find<QAction>("MenuAudioStop")->trigger();
+    Find<QAction>("MenuAudioListen")->trigger();
+    ASSERT_TRUE(m_window.IsListening());
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 60'000);
+
+    EXPECT_TRUE(m_window.IsListening());
+    EXPECT_TRUE(Find<QAction>("MenuAudioStop")->isEnabled());
+    EXPECT_EQ(ended.count(), 0) << "the first listening's end is not the second's";
+    EXPECT_NE(m_window.statusBar()->currentMessage(), QStringLiteral("Listening stopped"));
+
+    Find<QAction>("MenuAudioStop")->trigger();
+    ASSERT_TRUE(ended.wait(60'000));
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(m_window.statusBar()->currentMessage(), QStringLiteral("Listening stopped"));
 }
 
 }  // namespace
