@@ -66,7 +66,7 @@ BENCHMARK(FastReadLog)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 // The fast path from a log's bytes to CSV records in memory, as the batch decoder writes them.
 void FastCsvLog(benchmark::State& state) {
     const std::string log = kelma::bench::GenerateLog(state.range(0), 1);
-    const kelma::FastFrameWriter writer(kelma::ExportFormat::Csv, "pass.log");
+    kelma::FastFrameWriter writer(kelma::ExportFormat::Csv, "pass.log");
     std::string out(1 << 20, '\0');
     std::int64_t frame = 0;
     std::size_t bytes = 0;

@@ -27,7 +27,7 @@ namespace kelma::cli {
 namespace {
 
 /// Chunks a worker may have ready ahead of the writer: with the one it fills and the one
-/// being written, a worker holds about 5 MB of records and 1 MB of log.
+/// being written, a worker holds about 5 MB of records and a block of log.
 constexpr std::size_t ReadyChunks = 3;
 /// A file is cut into pieces of no less than this, so that each piece's start-up is small
 /// against its decoding.

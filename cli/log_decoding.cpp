@@ -59,7 +59,7 @@ PieceResult ReadPiece(int fd, const InputPiece& piece, FastLogReader& reader,
 
 PieceResult DecodePiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format,
                         ChunkSink& sink) {
-    const FastFrameWriter fastWriter(format, name);
+    FastFrameWriter fastWriter(format, name);
     FrameExporter exporter(format, name);
     ChunkWriter chunks(sink);
     std::string record;
@@ -140,7 +140,7 @@ PieceResult CountPiece(int fd, const InputPiece& piece) {
 
 PieceResult HoldPiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format,
                       HeldPayloads& held) {
-    const FastFrameWriter fastWriter(format, name);
+    FastFrameWriter fastWriter(format, name);
     FrameExporter exporter(format, name);
     std::string record;
     std::int64_t frame = piece.firstFrame;
@@ -171,7 +171,7 @@ PieceResult HoldPiece(int fd, const InputPiece& piece, std::string_view name, Ex
 
 bool WriteHeldPiece(HeldPayloads& held, std::int64_t firstFrame, std::string_view name,
                     ExportFormat format, ChunkSink& sink) {
-    const FastFrameWriter fastWriter(format, name);
+    FastFrameWriter fastWriter(format, name);
     ChunkWriter chunks(sink);
     std::int64_t frame = firstFrame;
     const bool read = held.ForEach(

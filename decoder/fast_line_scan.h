@@ -137,6 +137,24 @@ inline constexpr std::uint64_t TwoDigitFields(std::uint64_t nibbles) {
     constexpr std::uint64_t EvenBytes = 0x00FF00FF00FF00FFULL;
     return ((nibbles & EvenBytes) << 4) | ((nibbles >> 8) & EvenBytes);
 }
+/// The low bytes of the four 16-bit lanes, side by side in the low four bytes.
+inline constexpr std::uint64_t LowBytesOfLanes(std::uint64_t lanes) {
+    lanes &= 0x00FF00FF00FF00FFULL;
+    lanes = (lanes | (lanes >> 8)) & 0x0000FFFF0000FFFFULL;
+    return (lanes | (lanes >> 16)) & 0x00000000FFFFFFFFULL;
+}
+
+/// The payload's characters as the beacon spaces them ("38 73 67 C6 FC CF EC 2E 2 7 5 7 4"
+/// from `first`), closed up in three words: each load takes two pairs, or four single digits.
+inline std::array<std::uint64_t, 3> GatherGrouped(const char* first) {
+    const auto twoPairs = [first](std::size_t pair) {
+        const std::uint64_t word = LoadWord(first + 3 * pair);  // "XX XX..": bytes 0, 1, 3, 4
+        return (word & 0xFFFF) | ((word >> 8) & 0xFFFF0000);
+    };
+    const std::uint64_t singles = LowBytesOfLanes(LoadWord(first + 24)) |
+                                  (std::uint64_t{static_cast<unsigned char>(first[32])} << 32);
+    return {twoPairs(0) | (twoPairs(2) << 32), twoPairs(4) | (twoPairs(6) << 32), singles};
+}
 
 }  // namespace detail
 
@@ -149,6 +167,8 @@ class KeptByteLayouts {
     struct Layout {
         std::uint64_t kept = 0;
         std::uint8_t count = 0;  ///< how many bytes are kept, up to one more than a payload
+        /// The payload as the beacon spaces it, each field after one blank: "38 73 ... 2 7 4".
+        bool grouped = false;
         std::array<std::uint8_t, PayloadLength> positions{};
     };
 
@@ -173,6 +193,18 @@ class KeptByteLayouts {
         }
         // A line with nothing kept is stored as one that keeps too much: never a payload.
         layout.count = count == 0 ? static_cast<std::uint8_t>(PayloadLength + 1) : count;
+        layout.grouped = count == PayloadLength;
+        for (std::size_t i = 0; i < PayloadLength && layout.grouped; ++i) {
+            layout.grouped = layout.positions[i] == layout.positions[0] + GroupedOffset(i);
+        }
+    }
+
+    /// Where the beacon's spacing puts character `i`: pairs three bytes apart, then single
+    /// digits two apart.
+    static constexpr std::size_t GroupedOffset(std::size_t i) {
+        constexpr std::size_t PairCharacters = 2 * AnalogItemCount;
+        return i < PairCharacters ? 3 * (i / 2) + i % 2
+                                  : 3 * AnalogItemCount + 2 * (i - PairCharacters);
     }
 
     std::array<Layout, std::size_t{1} << IndexBits> m_layouts{};
@@ -180,8 +212,10 @@ class KeptByteLayouts {
 
 /// Settles `line` (no CR or LF in it, every byte below 0x80, 21 to 64 bytes, eight readable
 /// bytes after it). `text` (and for a hex payload the fields) is written for a payload.
-inline FastLineVerdict ScanFastLine(const char* line, std::size_t length, const LineMasks& masks,
-                                    KeptByteLayouts& layouts, HexPayload& payload) {
+[[gnu::always_inline]] inline FastLineVerdict ScanFastLine(const char* line, std::size_t length,
+                                                           const LineMasks& masks,
+                                                           KeptByteLayouts& layouts,
+                                                           HexPayload& payload) {
     const std::uint64_t inLine =
         length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
     std::uint64_t removed = 0;
@@ -218,7 +252,10 @@ inline FastLineVerdict ScanFastLine(const char* line, std::size_t length, const 
         }
         return word;
     };
-    std::array<std::uint64_t, 3> words{gather(0, 8), gather(8, 8), gather(16, PayloadLength - 16)};
+    std::array<std::uint64_t, 3> words =
+        layout.grouped ? detail::GatherGrouped(line + layout.positions[0])
+                       : std::array<std::uint64_t, 3>{gather(0, 8), gather(8, 8),
+                                                      gather(16, PayloadLength - 16)};
     std::uint64_t allHex = detail::HighBits;
     for (std::size_t w = 0; w < words.size(); ++w) {
         const std::uint64_t used =
@@ -232,12 +269,11 @@ inline FastLineVerdict ScanFastLine(const char* line, std::size_t length, const 
     if (allHex != detail::HighBits) {
         return FastLineVerdict::OtherPayload;
     }
-    for (std::size_t w = 0; w < 2; ++w) {
-        const std::uint64_t fields = detail::TwoDigitFields(detail::Nibbles(words[w]));
-        for (std::size_t k = 0; k < 4; ++k) {
-            payload.analogFields[4 * w + k] = static_cast<std::uint8_t>(fields >> (16 * k));
-        }
-    }
+    const std::uint64_t fields =
+        detail::LowBytesOfLanes(detail::TwoDigitFields(detail::Nibbles(words[0]))) |
+        (detail::LowBytesOfLanes(detail::TwoDigitFields(detail::Nibbles(words[1]))) << 32);
+    static_assert(AnalogItemCount == sizeof fields);
+    detail::StoreWord(reinterpret_cast<char*>(payload.analogFields.data()), fields);
     const std::uint64_t digits = detail::Nibbles(words[2]);
     for (std::size_t j = 0; j < payload.digitFields.size(); ++j) {
         payload.digitFields[j] = static_cast<std::uint8_t>(digits >> (8 * j));

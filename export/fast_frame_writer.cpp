@@ -9,6 +9,7 @@
 #include <bit>
 #include <cassert>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace kelma {
@@ -76,41 +77,23 @@ inline std::size_t DecimalLength(std::uint64_t value) {
     return digits + (value >= PowersOfTen[digits] ? 1 : 0);
 }
 
-/// A positive number in decimal, two digits at a time.
-inline char* PutDecimal(char* out, std::int64_t number) {
-    static constexpr std::array<char, 200> Pairs = [] {
-        std::array<char, 200> pairs{};
-        for (std::size_t i = 0; i < 100; ++i) {
-            pairs[2 * i] = static_cast<char>('0' + i / 10);
-            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-        return pairs;
-    }();
-    if (number < 0) {
-        return std::to_chars(out, out + 20, number).ptr;  // never a line or frame number
-    }
-    auto value = static_cast<std::uint64_t>(number);
-    char* const end = out + DecimalLength(value);
-    char* at = end;
-    for (; value >= 100; value /= 100) {
-        at -= 2;
-        std::memcpy(at, Pairs.data() + 2 * (value % 100), 2);
-    }
-    if (value >= 10) {
-        std::memcpy(at - 2, Pairs.data() + 2 * value, 2);
-    } else {
-        at[-1] = static_cast<char>('0' + value);
-    }
-    return end;
-}
-
-/// As many bytes as `PutDecimal` writes.
+/// As many bytes as the number's text takes.
 inline std::size_t DecimalTextLength(std::int64_t number) {
     if (number < 0) {
-        std::array<char, 20> digits;  // NOLINT: only its length is wanted
-        return static_cast<std::size_t>(PutDecimal(digits.data(), number) - digits.data());
+        std::array<char, DecimalCounter::MaxLength> digits;  // NOLINT: only its length is wanted
+        return static_cast<std::size_t>(
+            std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr -
+            digits.data());
     }
     return DecimalLength(static_cast<std::uint64_t>(number));
+}
+
+/// A line or frame number: from its counter, or in full where it is negative, which none is.
+inline char* PutNumber(char* out, DecimalCounter& counter, std::int64_t number) {
+    if (number < 0) {
+        return std::to_chars(out, out + DecimalCounter::MaxLength, number).ptr;
+    }
+    return counter.Put(out, static_cast<std::uint64_t>(number));
 }
 
 /// Copies a slot of `Width` bytes (or `width` when `Width` is 0) sixteen bytes at a time.
@@ -124,23 +107,23 @@ void CopySlot(char* out, const char* slot, std::size_t width) {
 
 }  // namespace
 
-FastFrameWriter::Texts FastFrameWriter::MakeTexts(const std::vector<std::string>& texts,
-                                                  std::initializer_list<std::size_t> widths) {
+FastFrameWriter::PaddedText FastFrameWriter::Padded(std::string text) {
+    PaddedText padded{std::move(text), 0};
+    padded.length = padded.slots.size();
+    padded.slots.resize((padded.length + CopyWidth - 1) / CopyWidth * CopyWidth, '\0');
+    return padded;
+}
+
+FastFrameWriter::Texts FastFrameWriter::MakeTexts(const std::vector<std::string>& texts) {
     Texts table;
     std::size_t longest = 0;
     for (const std::string& text : texts) {
         longest = std::max(longest, text.size());
     }
-    // The narrowest width that `WriteWith` has a copy of its own for, if one is wide enough.
     table.width = (longest + CopyWidth - 1) / CopyWidth * CopyWidth;
-    for (const std::size_t width : widths) {
-        if (width >= longest) {
-            table.width = width;
-            break;
-        }
-    }
     table.slots.assign(texts.size() * table.width, '\0');
     for (std::size_t i = 0; i < texts.size(); ++i) {
+        assert(texts[i].size() <= UINT8_MAX);
         std::copy(texts[i].begin(), texts[i].end(), table.slots.begin() + i * table.width);
         table.lengths.push_back(static_cast<std::uint8_t>(texts[i].size()));
     }
@@ -180,12 +163,12 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
         at += length + textLength;
         return part;
     };
-    std::vector<std::string> fixed;
-    fixed.push_back(partBefore(Render(exporter, 2, 1, base), 1));
-    fixed.push_back(partBefore(Render(exporter, 1, 2, base), 1));
+    m_prefix = Padded(partBefore(Render(exporter, 2, 1, base), 1));
+    std::vector<std::string> separators;
+    separators.push_back(partBefore(Render(exporter, 1, 2, base), 1));
     std::u16string otherPayload = base;
     otherPayload[0] = u'1';
-    fixed.push_back(partBefore(Render(exporter, 1, 1, otherPayload), PayloadLength));
+    separators.push_back(partBefore(Render(exporter, 1, 1, otherPayload), PayloadLength));
 
     // What follows each value: found by changing the next item alone, so that its text
     // begins differently; the last value is followed by the end of the record.
@@ -212,13 +195,13 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
         }
         std::string part = partBefore(Render(exporter, 1, 1, changed), texts[0].size());
         if (item == 0) {
-            fixed.push_back(std::move(part));
+            m_beforeValues = Padded(std::move(part));
         } else {
             after[item - 1] = std::move(part);
         }
     }
 
-    m_fixed = MakeTexts(fixed, {});
+    m_separators = MakeTexts(separators);
 
     std::vector<std::string> analog;
     for (std::size_t k = 0; k < AnalogItemCount; ++k) {
@@ -226,9 +209,9 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
             analog.push_back(text + after[k]);
         }
     }
-    m_analog = MakeTexts(analog, {AnalogWidths[0], AnalogWidths[1]});
+    m_analog = MakeTexts(analog);
 
-    std::vector<std::string> digits;
+    std::vector<std::string> flags;
     for (std::size_t d = 0; d < FlagDigitCount; ++d) {
         for (std::size_t digit = 0; digit < 16; ++digit) {
             std::string text;
@@ -239,25 +222,28 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
                 const bool set = ((digit >> (3 - bit)) & 1) != 0;
                 text += valueTexts[item][set ? ItemCatalogue[item].field.bit : 0] + after[item];
             }
-            digits.push_back(text);
+            flags.push_back(text);
         }
     }
+    m_flags = MakeTexts(flags);
+    std::vector<std::string> counts;
     for (const std::size_t item : {ItemCount - 2, ItemCount - 1}) {
         for (std::size_t digit = 0; digit < 16; ++digit) {
-            digits.push_back(valueTexts[item][digit] + after[item]);
+            counts.push_back(valueTexts[item][digit] + after[item]);
         }
     }
-    m_digits = MakeTexts(digits, {DigitWidths[0], DigitWidths[1]});
-    m_write = ChooseWrite(m_analog.width, m_digits.width);
+    m_counts = MakeTexts(counts);
+    m_write = ChooseWrite({m_separators.width, m_analog.width, m_flags.width, m_counts.width});
 
-    m_fixedLength = PayloadLength;
-    for (const std::uint8_t length : m_fixed.lengths) {
+    m_fixedLength = m_prefix.length + PayloadLength + m_beforeValues.length;
+    for (const std::uint8_t length : m_separators.lengths) {
         m_fixedLength += length;
     }
-    constexpr std::size_t NumberLength = 20;
-    m_maxRecordLength = m_fixed.width * m_fixed.lengths.size() + 2 * NumberLength +
-                        HexPayload{}.text.size() + AnalogItemCount * m_analog.width +
-                        DigitFieldCount * m_digits.width;
+    m_maxRecordLength = m_prefix.slots.size() + 2 * DecimalCounter::MaxLength +
+                        m_separators.width * m_separators.lengths.size() +
+                        HexPayload{}.text.size() + m_beforeValues.slots.size() +
+                        AnalogItemCount * m_analog.width + FlagDigitCount * m_flags.width +
+                        2 * m_counts.width;
 }
 
 std::size_t FastFrameWriter::RecordLength(std::int64_t line, std::int64_t frame,
@@ -266,73 +252,79 @@ std::size_t FastFrameWriter::RecordLength(std::int64_t line, std::int64_t frame,
     for (std::size_t k = 0; k < AnalogItemCount; ++k) {
         length += m_analog.lengths[256 * k + payload.analogFields[k]];
     }
-    for (std::size_t j = 0; j < DigitFieldCount; ++j) {
-        length += m_digits.lengths[16 * j + payload.digitFields[j]];
+    for (std::size_t j = 0; j < FlagDigitCount; ++j) {
+        length += m_flags.lengths[16 * j + payload.digitFields[j]];
+    }
+    for (std::size_t j = FlagDigitCount; j < DigitFieldCount; ++j) {
+        length += m_counts.lengths[16 * (j - FlagDigitCount) + payload.digitFields[j]];
     }
     return length;
 }
 
 char* FastFrameWriter::Write(char* out, std::int64_t line, std::int64_t frame,
-                             const HexPayload& payload) const {
+                             const HexPayload& payload) {
     return m_write(*this, out, line, frame, payload);
 }
 
-template <std::size_t AnalogWidth, std::size_t DigitWidth>
-char* FastFrameWriter::WriteWith(const FastFrameWriter& writer, char* out, std::int64_t line,
+template <FastFrameWriter::SlotWidths Widths>
+char* FastFrameWriter::WriteWith(FastFrameWriter& writer, char* out, std::int64_t line,
                                  std::int64_t frame, const HexPayload& payload) {
     // Everything read into locals first: a store through `out` could change any of it for
     // all the compiler knows, and it would read it all again after every copy.
-    const char* fixed = writer.m_fixed.slots.data();
-    const std::uint8_t* fixedLengths = writer.m_fixed.lengths.data();
-    const std::size_t fixedWidth = writer.m_fixed.width;
+    const char* separators = writer.m_separators.slots.data();
+    const std::uint8_t* separatorLengths = writer.m_separators.lengths.data();
+    const std::size_t separatorWidth =
+        Widths.separators != 0 ? Widths.separators : writer.m_separators.width;
     const char* analog = writer.m_analog.slots.data();
     const std::uint8_t* analogLengths = writer.m_analog.lengths.data();
-    const std::size_t analogWidth = AnalogWidth != 0 ? AnalogWidth : writer.m_analog.width;
-    const char* digits = writer.m_digits.slots.data();
-    const std::uint8_t* digitLengths = writer.m_digits.lengths.data();
-    const std::size_t digitWidth = DigitWidth != 0 ? DigitWidth : writer.m_digits.width;
+    const std::size_t analogWidth = Widths.analog != 0 ? Widths.analog : writer.m_analog.width;
+    const char* flags = writer.m_flags.slots.data();
+    const std::uint8_t* flagLengths = writer.m_flags.lengths.data();
+    const std::size_t flagWidth = Widths.flags != 0 ? Widths.flags : writer.m_flags.width;
+    const char* counts = writer.m_counts.slots.data();
+    const std::uint8_t* countLengths = writer.m_counts.lengths.data();
+    const std::size_t countWidth = Widths.counts != 0 ? Widths.counts : writer.m_counts.width;
 
-    const auto putFixed = [&](char* at, std::size_t part) {
-        CopySlot<0>(at, fixed + part * fixedWidth, fixedWidth);
-        return at + fixedLengths[part];
+    const auto putSeparator = [&](char* at, std::size_t part) {
+        CopySlot<Widths.separators>(at, separators + part * separatorWidth, separatorWidth);
+        return at + separatorLengths[part];
     };
-    out = PutDecimal(putFixed(out, 0), line);
-    out = PutDecimal(putFixed(out, 1), frame);
-    out = putFixed(out, 2);
+    const auto putPadded = [](char* at, const PaddedText& text) {
+        CopySlot<0>(at, text.slots.data(), text.slots.size());
+        return at + text.length;
+    };
+    out = PutNumber(putPadded(out, writer.m_prefix), writer.m_lines, line);
+    out = PutNumber(putSeparator(out, 0), writer.m_frames, frame);
+    out = putSeparator(out, 1);
     std::memcpy(out, payload.text.data(), payload.text.size());
-    out = putFixed(out + PayloadLength, 3);
+    out = putPadded(out + PayloadLength, writer.m_beforeValues);
 
     for (std::size_t k = 0; k < AnalogItemCount; ++k) {
         const std::size_t entry = 256 * k + payload.analogFields[k];
-        CopySlot<AnalogWidth>(out, analog + entry * analogWidth, analogWidth);
+        CopySlot<Widths.analog>(out, analog + entry * analogWidth, analogWidth);
         out += analogLengths[entry];
     }
-    for (std::size_t j = 0; j < DigitFieldCount; ++j) {
+    for (std::size_t j = 0; j < FlagDigitCount; ++j) {
         const std::size_t entry = 16 * j + payload.digitFields[j];
-        CopySlot<DigitWidth>(out, digits + entry * digitWidth, digitWidth);
-        out += digitLengths[entry];
+        CopySlot<Widths.flags>(out, flags + entry * flagWidth, flagWidth);
+        out += flagLengths[entry];
+    }
+    for (std::size_t j = FlagDigitCount; j < DigitFieldCount; ++j) {
+        const std::size_t entry = 16 * (j - FlagDigitCount) + payload.digitFields[j];
+        CopySlot<Widths.counts>(out, counts + entry * countWidth, countWidth);
+        out += countLengths[entry];
     }
     return out;
 }
 
-FastFrameWriter::WriteFunction FastFrameWriter::ChooseWrite(std::size_t analogWidth,
-                                                            std::size_t digitWidth) {
-    const auto withDigits = [digitWidth]<std::size_t AnalogWidth>() -> WriteFunction {
-        if (digitWidth == DigitWidths[0]) {
-            return &WriteWith<AnalogWidth, DigitWidths[0]>;
-        }
-        if (digitWidth == DigitWidths[1]) {
-            return &WriteWith<AnalogWidth, DigitWidths[1]>;
-        }
-        return &WriteWith<AnalogWidth, 0>;
-    };
-    if (analogWidth == AnalogWidths[0]) {
-        return withDigits.operator()<AnalogWidths[0]>();
+FastFrameWriter::WriteFunction FastFrameWriter::ChooseWrite(const SlotWidths& widths) {
+    if (widths == CsvWidths) {
+        return &WriteWith<CsvWidths>;
     }
-    if (analogWidth == AnalogWidths[1]) {
-        return withDigits.operator()<AnalogWidths[1]>();
+    if (widths == JsonLinesWidths) {
+        return &WriteWith<JsonLinesWidths>;
     }
-    return withDigits.operator()<0>();
+    return &WriteWith<SlotWidths{0, 0, 0, 0}>;
 }
 
 }  // namespace kelma

@@ -2,12 +2,11 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "decimal_counter.h"
 #include "decoder/fast_line_scan.h"
 #include "frame_export.h"
 
-#include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +16,8 @@ namespace kelma {
 /// Writes the records of hex payloads read from text, byte for byte what `FrameExporter`
 /// writes for them, from tables: each item's field takes one of at most 256 values, so every
 /// text a record can hold is made once, by the exporter itself, and a record is a handful of
-/// fixed-width copies into a raw buffer.
+/// fixed-width copies into a raw buffer. It keeps the texts of the last line and frame
+/// numbers, which the next record's mostly only step on from.
 class FastFrameWriter {
   public:
     FastFrameWriter(ExportFormat format, std::string_view file);
@@ -30,7 +30,7 @@ class FastFrameWriter {
                              const HexPayload& payload) const;
 
     /// Writes one record at `out` and returns where it ends.
-    char* Write(char* out, std::int64_t line, std::int64_t frame, const HexPayload& payload) const;
+    char* Write(char* out, std::int64_t line, std::int64_t frame, const HexPayload& payload);
 
   private:
     /// Texts in slots of one width, so that each is copied whole with no length to branch
@@ -40,30 +40,48 @@ class FastFrameWriter {
         std::vector<char> slots;
         std::vector<std::uint8_t> lengths;
     };
-    static Texts MakeTexts(const std::vector<std::string>& texts,
-                           std::initializer_list<std::size_t> widths);
+    static Texts MakeTexts(const std::vector<std::string>& texts);
 
-    // The slot widths of CSV and of JSON Lines, each with a copy loop of its own.
-    static constexpr std::array<std::size_t, 2> AnalogWidths = {32, 64};
-    static constexpr std::array<std::size_t, 2> DigitWidths = {16, 128};
+    /// One text of any length (a file's name is in it), padded with zeros to whole slots.
+    struct PaddedText {
+        std::string slots;
+        std::size_t length = 0;
+    };
+    static PaddedText Padded(std::string text);
 
-    using WriteFunction = char* (*)(const FastFrameWriter&, char*, std::int64_t, std::int64_t,
+    /// The slot widths of the value tables. Each format's own has a copy loop of its own,
+    /// unrolled; any other shape (0: as they come) copies in a loop.
+    struct SlotWidths {
+        std::size_t separators;
+        std::size_t analog;
+        std::size_t flags;
+        std::size_t counts;
+        bool operator==(const SlotWidths&) const = default;
+    };
+    static constexpr SlotWidths CsvWidths{16, 32, 16, 16};
+    static constexpr SlotWidths JsonLinesWidths{32, 48, 96, 32};
+
+    using WriteFunction = char* (*)(FastFrameWriter&, char*, std::int64_t, std::int64_t,
                                     const HexPayload&);
-    /// `Write` with the widths of the value slots fixed at compile time (0: as they come).
-    template <std::size_t AnalogWidth, std::size_t DigitWidth>
-    static char* WriteWith(const FastFrameWriter& writer, char* out, std::int64_t line,
+    template <SlotWidths Widths>
+    static char* WriteWith(FastFrameWriter& writer, char* out, std::int64_t line,
                            std::int64_t frame, const HexPayload& payload);
-    static WriteFunction ChooseWrite(std::size_t analogWidth, std::size_t digitWidth);
+    static WriteFunction ChooseWrite(const SlotWidths& widths);
 
-    /// The parts between the variable texts: before the line number, between line and frame
-    /// numbers, between the frame number and the payload, between the payload and the values.
-    Texts m_fixed;
+    /// What comes before the line number, and between the payload and the first value.
+    PaddedText m_prefix;
+    PaddedText m_beforeValues;
+    /// The parts between line and frame numbers, and between the frame number and the payload.
+    Texts m_separators;
     /// Each analog value with what follows it, 256 for each item.
     Texts m_analog;
-    /// By digit value, 16 for each digit field: the four flags of each flag digit, then the
-    /// hours and the mode, the last with the end of the record.
-    Texts m_digits;
+    /// By digit value, 16 for each flag digit: its four flags.
+    Texts m_flags;
+    /// By digit value, 16 each: the hours, then the mode with the end of the record.
+    Texts m_counts;
     WriteFunction m_write = nullptr;
+    DecimalCounter m_lines;
+    DecimalCounter m_frames;
     std::size_t m_maxRecordLength = 0;
     std::size_t m_fixedLength = 0;  ///< of every part but the numbers and the values
 };

@@ -46,8 +46,8 @@ std::vector<Found> ReadGeneral(std::string_view bytes) {
 /// Reads `bytes` on the fast path in blocks of `blockSize`, checking every hex payload's
 /// records against the general exporter's on the way.
 std::vector<Found> ReadFast(std::string_view bytes, std::size_t blockSize) {
-    static const kelma::FastFrameWriter FastCsv(kelma::ExportFormat::Csv, "=a,\"\xFF.log");
-    static const kelma::FastFrameWriter FastJson(kelma::ExportFormat::JsonLines, "a\\\x01.log");
+    static kelma::FastFrameWriter FastCsv(kelma::ExportFormat::Csv, "=a,\"\xFF.log");
+    static kelma::FastFrameWriter FastJson(kelma::ExportFormat::JsonLines, "a\\\x01.log");
     static kelma::FrameExporter Csv(kelma::ExportFormat::Csv, "=a,\"\xFF.log");
     static kelma::FrameExporter Json(kelma::ExportFormat::JsonLines, "a\\\x01.log");
     std::vector<Found> found;

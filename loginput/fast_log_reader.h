@@ -47,7 +47,9 @@ class FastLogReader {
     /// Receives the payloads found, in order, a few hundred at a time.
     using BatchHandler = std::function<void(std::span<const FoundPayload>)>;
 
-    static constexpr std::size_t BlockSize = 1 << 20;
+    /// Small enough that a block read stays in the processor's second-level cache while it
+    /// is scanned: a larger one spends more in the copy from the kernel than it saves in calls.
+    static constexpr std::size_t BlockSize = 1 << 17;
 
     explicit FastLogReader(BatchHandler onBatch, LogPosition position = {});
     FastLogReader(const FastLogReader&) = delete;

@@ -81,6 +81,7 @@ class ScratchFolder : public testing::Test {
 
     std::string Write(const std::string& name, const std::string& bytes) const {
         const fs::path path = m_dir / name;
+        fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }
@@ -92,10 +93,13 @@ class FastPathAgrees : public ScratchFolder,
                        public testing::WithParamInterface<test::AwkwardLog> {};
 
 TEST_P(FastPathAgrees, WithTheGeneralPathInBothFormats) {
-    // File names that the file column must quote, guard or escape.
+    // File names that the file column must quote, guard or escape, and a path longer than
+    // any one value's text.
     const std::string log = GetParam().bytes;
-    const std::vector<std::string> files = {Write("pass.log", log), Write("a,\"b\".log", log),
-                                            Write("=cmd.log", log), Write("\xFF\\x.log", log)};
+    const std::vector<std::string> files = {
+        Write("pass.log", log), Write("a,\"b\".log", log), Write("=cmd.log", log),
+        Write("\xFF\\x.log", log),
+        Write(std::string(200, 'd') + "/" + std::string(100, 'f') + ".log", log)};
     for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::JsonLines}) {
         for (const std::string& file : files) {
             const RunOutput general = Decode({{file}, format, 1, DecodePath::General});

@@ -38,6 +38,17 @@ std::string Utf16(std::string_view ascii, bool littleEndian) {
     return bytes;
 }
 
+/// Line and frame numbers that gain a digit by steps of one, of a few and of more than ten.
+std::string NumbersGainingDigits(const std::string& beacon) {
+    std::string log;
+    for (int line = 1; line <= 1010; ++line) {
+        const bool payload = line <= 120 || line == 131 || line == 995 || line == 1003 ||
+                             line == 1009 || line == 1010;
+        log += payload ? beacon + "\n" : "\n";
+    }
+    return log;
+}
+
 }  // namespace
 
 void PrintTo(const AwkwardLog& log, std::ostream* out) {
@@ -92,6 +103,7 @@ std::vector<AwkwardLog> AwkwardLogs() {
                 PaddedTo(beacon, 65), PaddedTo(" " + digits, 64), std::string(43, ' ') + digits,
                 std::string(44, ' ') + digits},
                "\n")},
+        {"NumbersGainingDigits", NumbersGainingDigits(beacon)},
         {"ThreeMebibyteLine",
          std::string(1536 * 1024, ' ') + beacon + std::string(1536 * 1024, ' ') + "\r\n" + beacon +
              "\r\n" + std::string(3 << 20, 'x') + "\n" + std::string(3 << 20, ' ') + digits},
