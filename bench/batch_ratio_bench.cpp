@@ -30,8 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Runs `arguments` with standard output on `outputPath`; returns the wall-clock seconds.
-double RunProgram(const std::vector<std::string>& arguments, const std::string& outputPath) {
+/// Runs `copies` instances of `arguments` side by side, each with standard output on
+/// `outputPath`; returns the wall-clock seconds until the last has ended.
+double RunSideBySide(const std::vector<std::string>& arguments, unsigned copies,
+                     const std::string& outputPath) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -42,21 +44,32 @@ double RunProgram(const std::vector<std::string>& arguments, const std::string& 
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        std::perror(argv[0]);
-        std::exit(1);
+    std::vector<pid_t> pids(copies);
+    for (pid_t& pid : pids) {
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            std::perror(argv[0]);
+            std::exit(1);
+        }
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    bool failed = false;
+    for (const pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        failed = failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (failed) {
         std::fprintf(stderr, "%s failed\n", argv[0]);
         std::exit(1);
     }
     return seconds;
+}
+
+/// Runs `arguments` with standard output on `outputPath`; returns the wall-clock seconds.
+double RunProgram(const std::vector<std::string>& arguments, const std::string& outputPath) {
+    return RunSideBySide(arguments, 1, outputPath);
 }
 
 double TimeInProcess(const std::function<void()>& work) {
@@ -135,6 +148,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> allJobsMany = {decoder.string(), jobs};
     allJobsMany.insert(allJobsMany.end(), manyLogs.begin(), manyLogs.end());
 
+    // Three phases, each interleaved within itself: one core, the disk, every core. Mixed,
+    // the kernel's writing back of the last run to disk and the heat of the last run on every
+    // core would fall on whichever single-core run came next.
     std::map<std::string, std::vector<double>> seconds;
     for (int run = 0; run < runs; ++run) {
         seconds["cat"].push_back(RunProgram({"cat", log}, "/dev/null"));
@@ -143,15 +159,22 @@ int main(int argc, char** argv) {
         seconds["csv"].push_back(RunProgram({decoder.string(), "-j1", log}, "/dev/null"));
         seconds["jsonl"].push_back(
             RunProgram({decoder.string(), "-j1", "--format", "jsonl", log}, "/dev/null"));
+    }
+    for (int run = 0; run < runs; ++run) {
         seconds["cat to disk"].push_back(RunProgram({"cat", csvFile}, copyFile));
         seconds["csv to disk"].push_back(RunProgram({decoder.string(), "-j1", log}, copyFile));
         seconds["csv to disk, all jobs"].push_back(
             RunProgram({decoder.string(), jobs, log}, copyFile));
+    }
+    fs::remove_all(work);
+    ::sync();
+    for (int run = 0; run < runs; ++run) {
         seconds["one big file, all jobs"].push_back(
             RunProgram({decoder.string(), jobs, log}, "/dev/null"));
         seconds["files, all jobs"].push_back(RunProgram(allJobsMany, "/dev/null"));
+        seconds["one-job runs side by side"].push_back(
+            RunSideBySide({decoder.string(), "-j1", log}, files, "/dev/null"));
     }
-    fs::remove_all(work);
 
     const auto median = [&](const char* name) { return Median(seconds[name]); };
     const auto rate = [&](const char* name) { return logBytes / median(name) / 1e6; };
@@ -174,5 +197,9 @@ int main(int argc, char** argv) {
     std::printf("%-28s %8.3f s  throughput %.1f x one file's on one job, %u files\n",
                 "files, all jobs", median("files, all jobs"),
                 files * median("csv") / median("files, all jobs"), files);
+    // What the machine allows: as many separate one-job runs at once, sharing nothing.
+    std::printf("%-28s %8.3f s  throughput %.1f x one file's on one job, %u runs\n",
+                "one-job runs side by side", median("one-job runs side by side"),
+                files * median("csv") / median("one-job runs side by side"), files);
     return 0;
 }
