@@ -481,8 +481,9 @@ bool Run::CanWriteAtOffsets() const {
 }
 
 /// Decodes a task once. Its records go straight to their place if the tasks before it are
-/// sized when it starts (the first always is); else its payloads are held, small, until they
-/// are, and it tells its own size at once, so that every task after it can go on.
+/// sized when it starts (and it is not the first of several); else its payloads are held,
+/// small, until they are, and it tells its own size at once, so that every task after it can
+/// go on.
 void Run::RunTaskAtOffset(Task& task) {
     Input& input = m_inputs[task.input];
     const int fd = ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -499,7 +500,10 @@ void Run::RunTaskAtOffset(Task& task) {
             input.counted.notify_all();
         }
         counted = task.pieceIndex == 0 || WaitForEarlierCounts(input, task);
-        offset = EarlierSizesIfKnown(task);
+        // The first task holds its payloads too when others wait on it: they learn their
+        // places once it has been read, instead of once it has been written.
+        const bool othersWaitOnIt = task.index == 0 && m_tasks.size() > 1;
+        offset = othersWaitOnIt ? std::nullopt : EarlierSizesIfKnown(task);
         if (counted && !offset) {
             // Its first line is known once the counts before it are.
             held.emplace(task.piece.position.firstLine);
