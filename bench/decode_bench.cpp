@@ -38,6 +38,16 @@ void ReadLog(benchmark::State& state) {
 }
 BENCHMARK(ReadLog)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+/// Hands `log` to the fast reader a block at a time, as the batch decoder reads a file.
+void ReadWhole(kelma::FastLogReader& reader, const std::string& log) {
+    for (std::size_t start = 0; start < log.size(); start += kelma::FastLogReader::BlockSize) {
+        const std::size_t count = std::min(kelma::FastLogReader::BlockSize, log.size() - start);
+        std::memcpy(reader.FreeSpace(), log.data() + start, count);
+        reader.Commit(count);
+    }
+    reader.Finish();
+}
+
 // The same with the fast line path in front of the general one.
 void FastReadLog(benchmark::State& state) {
     const std::string log = kelma::bench::GenerateLog(state.range(0), 1);
@@ -50,12 +60,7 @@ void FastReadLog(benchmark::State& state) {
         payloads += static_cast<std::int64_t>(batch.size());
     });
     for (auto _ : state) {
-        for (std::size_t start = 0; start < log.size(); start += kelma::FastLogReader::BlockSize) {
-            const std::size_t count = std::min(kelma::FastLogReader::BlockSize, log.size() - start);
-            std::memcpy(reader.FreeSpace(), log.data() + start, count);
-            reader.Commit(count);
-        }
-        reader.Finish();
+        ReadWhole(reader, log);
         benchmark::DoNotOptimize(checksum);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.size()));
@@ -80,12 +85,7 @@ void FastCsvLog(benchmark::State& state) {
         bytes += static_cast<std::size_t>(at - out.data());
     });
     for (auto _ : state) {
-        for (std::size_t start = 0; start < log.size(); start += kelma::FastLogReader::BlockSize) {
-            const std::size_t count = std::min(kelma::FastLogReader::BlockSize, log.size() - start);
-            std::memcpy(reader.FreeSpace(), log.data() + start, count);
-            reader.Commit(count);
-        }
-        reader.Finish();
+        ReadWhole(reader, log);
         benchmark::DoNotOptimize(bytes);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.size()));
