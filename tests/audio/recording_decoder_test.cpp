@@ -248,7 +248,9 @@ TEST(RecordingDecoder, InventsNoFrameFromNoise) {
             options.frameCount = 0;
             options.seed = 31;
             options.snrDb = 0;
-            options.shortestSeconds = 300;
+            // A minute of each: audio_bench's ten hours are where the rate of false frames
+            // is measured.
+            options.shortestSeconds = 60;
             if (carrier) {
                 options.carrierOffsetHz = 70;
             }
