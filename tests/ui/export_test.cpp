@@ -66,8 +66,7 @@ TEST_F(ExportTest, PastedRunIsWrittenAsTheBatchDecoderWritesStandardInput) {
 
 TEST_F(ExportTest, RunFromALogIsWrittenAsTheBatchDecoderWritesThatLog) {
     const QString log = WriteFile(QStringLiteral("pass.txt"), PassLines());
-    m_window.SetLogPathChooser([log](QWidget*) { return log; });
-    Find<QAction>("MenuFileOpen")->trigger();
+    OpenThroughMenu(log);
     const QString csv = PathOf(QStringLiteral("log.csv"));
     ExportTo(csv);
     const QByteArray expected = BatchDecoderOutput({log}, QString());

@@ -29,10 +29,6 @@ namespace {
 
 class FileSafetyTest : public WindowWithFilesTest {
   protected:
-    void OpenLog(const QString& path) {
-        m_window.SetLogPathChooser([path](QWidget*) { return path; });
-        Find<QAction>("MenuFileOpen")->trigger();
-    }
     void ExportTo(const QString& path) {
         m_window.SetExportPathChooser([path](QWidget*) { return path; });
         Find<QAction>("MenuFileExport")->trigger();
@@ -119,7 +115,7 @@ TEST_F(FullDiskTest, InfoFileThatCannotBeWrittenIsToldAndTheEarlierOneKept) {
     const QString info = WriteOnDisk(QStringLiteral("pass.info"), earlier);
     FillDisk();
 
-    OpenLog(log);
+    OpenThroughMenu(log);
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 3")) << "the log itself still loads";
     EXPECT_TRUE(StatusLine().contains(QStringLiteral("No space left on device")))
         << StatusLine().toStdString();
@@ -168,7 +164,7 @@ TEST_P(InfoObstacleTest, IsLeftAsItIsAndTheStatusLineSaysWhy) {
     ASSERT_TRUE(logFile.open(QIODevice::WriteOnly));
     logFile.write(BeaconLines(2).toUtf8());
     logFile.close();
-    OpenLog(log);
+    OpenThroughMenu(log);
 
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 2"));
     EXPECT_TRUE(StatusLine().contains(QDir::toNativeSeparators(info)))
@@ -211,7 +207,7 @@ TEST_F(FileSafetyTest, ExportOverTheOpenLogIsRefusedAndNamesIt) {
     const QString log = WriteFile(QStringLiteral("pass.csv"), QString::fromUtf8(lines));
     const QString link = PathOf(QStringLiteral("alias.csv"));
     ASSERT_TRUE(QFile::link(log, link));
-    OpenLog(log);
+    OpenThroughMenu(log);
     for (const QString& target : {log, link}) {
         ExportTo(target);
         EXPECT_TRUE(ExportProblem().contains(QStringLiteral("open log")))
@@ -236,9 +232,9 @@ TEST_F(FileSafetyTest, ExportOntoAFifoIsRefusedAndTheFifoKept) {
 
 TEST_F(FileSafetyTest, FailedOpenShowsTheNameOfTheLogStillShown) {
     const QString shown = WriteFile(QStringLiteral("shown.txt"), BeaconLines(2));
-    OpenLog(shown);
+    OpenThroughMenu(shown);
     ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("folder.txt")));
-    OpenLog(PathOf(QStringLiteral("folder.txt")));
+    OpenThroughMenu(PathOf(QStringLiteral("folder.txt")));
     ASSERT_NE(m_window.findChild<QMessageBox*>(QStringLiteral("LogProblem")), nullptr);
     EXPECT_EQ(Find<QLineEdit>("Text7")->text(), shown);
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 2"));

@@ -8,15 +8,20 @@
 #include "ui/main_window.h"
 #include "ui/toolkit/frame_scroll_bar.h"
 
+#include <QAction>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kelma::ui {
 
@@ -92,6 +97,32 @@ class WindowWithFilesTest : public MainWindowTest {
     static QByteArray Contents(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    /// Chooses File > Open, with `path` as what the dialog hands back.
+    void OpenThroughMenu(const QString& path) {
+        m_window.SetLogPathChooser([path](QWidget*) { return path; });
+        Find<QAction>("MenuFileOpen")->trigger();
+    }
+
+    /// Opens `path` through the menu and calls `whileShown` once, as soon as the progress
+    /// dialog is on screen; returns whether it ever was.
+    bool OpenWithProgress(const QString& path,
+                          const std::function<void(QProgressDialog*)>& whileShown) {
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = m_window.findChild<QProgressDialog*>(QStringLiteral("JobProgress"));
+            if (dialog != nullptr && dialog->isVisible()) {
+                poll.stop();
+                shown = true;
+                whileShown(dialog);
+            }
+        });
+        poll.start();
+        OpenThroughMenu(path);
+        return shown;
     }
 
     QTemporaryDir m_folder;

@@ -15,24 +15,16 @@
 #include <QStatusBar>
 #include <QStringEncoder>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 
 namespace kelma::ui {
 namespace {
 
 class OpenLogTest : public WindowWithFilesTest {
   protected:
-    /// Chooses File > Open, with `path` as what the dialog hands back.
-    void OpenThroughMenu(const QString& path) {
-        m_window.SetLogPathChooser([path](QWidget*) { return path; });
-        Find<QAction>("MenuFileOpen")->trigger();
-    }
-
     QString FileName() { return Find<QLineEdit>("Text7")->text(); }
     QString StatusLine() { return m_window.statusBar()->currentMessage(); }
     QMessageBox* ProblemBox() { return m_window.findChild<QMessageBox*>("LogProblem"); }
@@ -180,26 +172,6 @@ class LongReadTest : public OpenLogTest {
             file.write(block);
         }
         return file.fileName();
-    }
-
-    /// Opens `path` through the menu and calls `whileShown` once, as soon as the progress
-    /// dialog is on screen; returns whether it ever was.
-    bool OpenWithProgress(const QString& path,
-                          const std::function<void(QProgressDialog*)>& whileShown) {
-        bool shown = false;
-        QTimer poll;
-        poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = m_window.findChild<QProgressDialog*>(QStringLiteral("JobProgress"));
-            if (dialog != nullptr && dialog->isVisible()) {
-                poll.stop();
-                shown = true;
-                whileShown(dialog);
-            }
-        });
-        poll.start();
-        OpenThroughMenu(path);
-        return shown;
     }
 };
 

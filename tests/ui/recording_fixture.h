@@ -79,11 +79,6 @@ class RecordingWindowTest : public WindowWithFilesTest {
         }
         return nullptr;
     }
-
-    void OpenThroughMenu(const QString& path) {
-        m_window.SetLogPathChooser([path](QWidget*) { return path; });
-        Find<QAction>("MenuFileOpen")->trigger();
-    }
 };
 
 }  // namespace kelma::ui

@@ -110,20 +110,10 @@ TEST_F(RecordingTest, CancelledDecodeLeavesEverythingAsItWas) {
     const KeyedPass pass = WritePass(QStringLiteral("long.wav"), CleanPass(40, 3));
     m_window.SetProgressDelay(std::chrono::milliseconds(0));
 
-    bool shown = false;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = m_window.findChild<QProgressDialog*>(QStringLiteral("JobProgress"));
-        if (dialog != nullptr && dialog->isVisible()) {
-            poll.stop();
-            shown = true;
-            EXPECT_TRUE(dialog->labelText().contains(QStringLiteral("long.wav")));
-            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-        }
+    const bool shown = OpenWithProgress(pass.path, [](QProgressDialog* dialog) {
+        EXPECT_TRUE(dialog->labelText().contains(QStringLiteral("long.wav")));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
     });
-    poll.start();
-    OpenThroughMenu(pass.path);
 
     ASSERT_TRUE(shown);
     EXPECT_EQ(PasteBox()->toPlainText(), BeaconLines(4));
