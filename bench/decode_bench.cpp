@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +93,44 @@ void FastCsvLog(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(log.size()));
 }
 BENCHMARK(FastCsvLog)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The table writer alone, over the payloads of a log read beforehand: CSV records (0) and
+// JSON Lines records (1) into a buffer of the size the batch decoder hands on, and the CSV
+// records' lengths alone (2), which sizes an input held back until its place is known.
+void FastWriteRecords(benchmark::State& state) {
+    const std::string log = kelma::bench::GenerateLog(1'000'000, 1);
+    std::vector<kelma::FoundPayload> payloads;
+    kelma::FastLogReader reader([&](std::span<const kelma::FoundPayload> batch) {
+        std::copy_if(batch.begin(), batch.end(), std::back_inserter(payloads),
+                     [](const kelma::FoundPayload& found) { return found.isHex; });
+    });
+    ReadWhole(reader, log);
+    const bool sizesOnly = state.range(0) == 2;
+    const auto format =
+        state.range(0) == 1 ? kelma::ExportFormat::JsonLines : kelma::ExportFormat::Csv;
+    kelma::FastFrameWriter writer(format, "pass.log");
+    constexpr std::ptrdiff_t FillTo = 1 << 20;
+    std::string out(FillTo + writer.MaxRecordLength(), '\0');
+    std::int64_t frame = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        char* at = out.data();
+        for (const kelma::FoundPayload& found : payloads) {
+            if (sizesOnly) {
+                bytes += writer.RecordLength(found.line, ++frame, found.hex);
+                continue;
+            }
+            at = writer.Write(at, found.line, ++frame, found.hex);
+            if (at - out.data() >= FillTo) {
+                bytes += static_cast<std::size_t>(at - out.data());
+                at = out.data();
+            }
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(payloads.size()));
+}
+BENCHMARK(FastWriteRecords)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // What every keystroke in the window's paste box costs the core.
 void DecodePastedText(benchmark::State& state) {

@@ -69,15 +69,22 @@ PieceResult DecodePiece(int fd, const InputPiece& piece, std::string_view name, 
     // general exporter, which is the reference for both.
     FastLogReader reader(
         [&](std::span<const FoundPayload> batch) {
-            for (const FoundPayload& found : batch) {
-                if (found.isHex) {
-                    char* out = chunks.Room(fastWriter.MaxRecordLength());
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (batch[i].isHex) {
+                    // Room for the rest of the batch at once: most batches are all hex.
+                    char* out = chunks.Room((batch.size() - i) * fastWriter.MaxRecordLength());
                     if (out == nullptr) {
                         return;
                     }
-                    chunks.Wrote(fastWriter.Write(out, found.line, frame++, found.hex));
-                    continue;
+                    for (; i < batch.size() && batch[i].isHex; ++i) {
+                        out = fastWriter.Write(out, batch[i].line, frame++, batch[i].hex);
+                    }
+                    chunks.Wrote(out);
+                    if (i == batch.size()) {
+                        return;
+                    }
                 }
+                const FoundPayload& found = batch[i];
                 record.clear();
                 const std::u16string_view payload(found.units.data(), found.units.size());
                 exporter.Append(record, {found.line, frame++, payload, DecodeBeaconLine(payload)});
