@@ -35,9 +35,7 @@ int UnlinkedFile() {
 }  // namespace
 
 HeldPayloads::HeldPayloads(std::int64_t firstLine, std::size_t heldInMemory)
-    : m_firstLine(firstLine), m_lastLine(firstLine), m_heldInMemory(heldInMemory) {
-    m_bytes.reserve(heldInMemory + ReadBlock);
-}
+    : m_firstLine(firstLine), m_lastLine(firstLine), m_heldInMemory(heldInMemory) {}
 
 HeldPayloads::~HeldPayloads() {
     if (m_spillFd >= 0) {
@@ -52,13 +50,17 @@ bool HeldPayloads::Fail(int error) {
     return false;
 }
 
+/// Room for `count` bytes after those held in memory; the caller counts what it used. The
+/// storage grows by doubling, so that an entry costs no clearing of its bytes.
 char* HeldPayloads::Room(std::size_t count) {
-    if (m_error != 0 || (m_bytes.size() + count > m_heldInMemory && !Spill())) {
+    if (m_error != 0 || (m_used + count > m_heldInMemory && !Spill())) {
         return nullptr;
     }
-    const std::size_t at = m_bytes.size();
-    m_bytes.resize(at + count);
-    return m_bytes.data() + at;
+    if (m_used + count > m_bytes.size()) {
+        m_bytes.resize(
+            std::max(m_used + count, std::min(2 * m_bytes.size() + 4096, m_heldInMemory)));
+    }
+    return m_bytes.data() + m_used;
 }
 
 bool HeldPayloads::AddHex(std::int64_t line, const HexPayload& payload) {
@@ -77,7 +79,7 @@ bool HeldPayloads::AddHex(std::int64_t line, const HexPayload& payload) {
     std::memcpy(at, payload.analogFields.data(), AnalogItemCount);
     std::memcpy(at + AnalogItemCount, payload.digitFields.data(), payload.digitFields.size());
     at += AnalogItemCount + payload.digitFields.size();
-    m_bytes.resize(m_bytes.size() - MaxEntry + static_cast<std::size_t>(at - out));
+    m_used += static_cast<std::size_t>(at - out);
     m_lastLine = line;
     return true;
 }
@@ -91,6 +93,7 @@ bool HeldPayloads::AddRecord(std::string_view record) {
     *out = static_cast<char>(Record);
     std::memcpy(out + 1, &length, sizeof length);
     std::memcpy(out + 1 + sizeof length, record.data(), record.size());
+    m_used += 1 + sizeof length + record.size();
     return true;
 }
 
@@ -98,10 +101,9 @@ bool HeldPayloads::Spill() {
     if (m_spillFd < 0 && (m_spillFd = UnlinkedFile()) < 0) {
         return Fail(errno);
     }
-    for (std::size_t written = 0; written < m_bytes.size();) {
-        const ssize_t count =
-            ::pwrite(m_spillFd, m_bytes.data() + written, m_bytes.size() - written,
-                     static_cast<off_t>(m_spilled + written));
+    for (std::size_t written = 0; written < m_used;) {
+        const ssize_t count = ::pwrite(m_spillFd, m_bytes.data() + written, m_used - written,
+                                       static_cast<off_t>(m_spilled + written));
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -110,8 +112,8 @@ bool HeldPayloads::Spill() {
         }
         written += static_cast<std::size_t>(count);
     }
-    m_spilled += m_bytes.size();
-    m_bytes.clear();
+    m_spilled += m_used;
+    m_used = 0;
     return true;
 }
 
@@ -138,7 +140,8 @@ bool HeldPayloads::ReadBack(std::vector<char>& block, std::uint64_t& from) {
         from += wanted;
     } else if (from == m_spilled) {
         // The bytes still in memory come last, once.
-        block.insert(block.end(), m_bytes.begin(), m_bytes.end());
+        block.insert(block.end(), m_bytes.begin(),
+                     m_bytes.begin() + static_cast<std::ptrdiff_t>(m_used));
         ++from;
     }
     return true;

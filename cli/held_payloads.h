@@ -56,6 +56,7 @@ class HeldPayloads {
     std::int64_t m_lastLine;
     std::size_t m_heldInMemory;
     std::vector<char> m_bytes;
+    std::size_t m_used = 0;  ///< of `m_bytes`: the payloads held in memory
     int m_spillFd = -1;
     std::uint64_t m_spilled = 0;
     int m_error = 0;

@@ -107,6 +107,18 @@ void CopySlot(char* out, const char* slot, std::size_t width) {
 
 }  // namespace
 
+std::size_t FastFrameWriter::NumberLength::Recount(std::int64_t number) {
+    length = DecimalTextLength(number);
+    if (number < 0) {
+        from = 0;
+        to = 0;  // every negative number is counted again
+    } else {
+        from = length == 1 ? 0 : static_cast<std::int64_t>(PowersOfTen[length - 1]);
+        to = length >= 19 ? INT64_MAX : static_cast<std::int64_t>(PowersOfTen[length]);
+    }
+    return length;
+}
+
 FastFrameWriter::PaddedText FastFrameWriter::Padded(std::string text) {
     PaddedText padded{std::move(text), 0};
     padded.length = padded.slots.size();
@@ -247,8 +259,8 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
 }
 
 std::size_t FastFrameWriter::RecordLength(std::int64_t line, std::int64_t frame,
-                                          const HexPayload& payload) const {
-    std::size_t length = m_fixedLength + DecimalTextLength(line) + DecimalTextLength(frame);
+                                          const HexPayload& payload) {
+    std::size_t length = m_fixedLength + m_lineLength.Of(line) + m_frameLength.Of(frame);
     for (std::size_t k = 0; k < AnalogItemCount; ++k) {
         length += m_analog.lengths[256 * k + payload.analogFields[k]];
     }

@@ -26,8 +26,7 @@ class FastFrameWriter {
     std::size_t MaxRecordLength() const { return m_maxRecordLength; }
 
     /// How many bytes `Write` writes for this record, without writing it.
-    std::size_t RecordLength(std::int64_t line, std::int64_t frame,
-                             const HexPayload& payload) const;
+    std::size_t RecordLength(std::int64_t line, std::int64_t frame, const HexPayload& payload);
 
     /// Writes one record at `out` and returns where it ends.
     char* Write(char* out, std::int64_t line, std::int64_t frame, const HexPayload& payload);
@@ -82,6 +81,19 @@ class FastFrameWriter {
     WriteFunction m_write = nullptr;
     DecimalCounter m_lines;
     DecimalCounter m_frames;
+    /// The length of the last number counted, and the numbers that have it too: the line and
+    /// frame numbers of the records of one input mostly stay within a power of ten.
+    struct NumberLength {
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+        std::size_t length = 0;
+        std::size_t Of(std::int64_t number) {
+            return number >= from && number < to ? length : Recount(number);
+        }
+        std::size_t Recount(std::int64_t number);
+    };
+    NumberLength m_lineLength;
+    NumberLength m_frameLength;
     std::size_t m_maxRecordLength = 0;
     std::size_t m_fixedLength = 0;  ///< of every part but the numbers and the values
 };
