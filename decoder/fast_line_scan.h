@@ -25,9 +25,8 @@ struct HexPayload {
 
 enum class FastLineVerdict {
     NotPayload,
-    HexPayload,    ///< a payload whose every character is a hex digit
-    OtherPayload,  ///< a payload, in `text`, that a general field reader must read
-    Undecided,     ///< only the general path can tell
+    Payload,    ///< a payload, its characters in `text` as the line has them
+    Undecided,  ///< only the general path can tell
 };
 
 /// The longest line the fast path takes; its masks are one 64-bit word.
@@ -106,32 +105,6 @@ inline bool MayJoinName(char before) {
     return upper == 'K' || upper == 'E' || upper == 'L' || upper == 'M';
 }
 
-// Eight ASCII bytes at a time (every byte below 0x80, so no sum below carries into the next
-// byte): each test sets the high bit of the bytes it holds for.
-inline constexpr std::uint64_t HighBits = 0x8080808080808080ULL;
-inline constexpr std::uint64_t EachByte(unsigned char value) {
-    return 0x0101010101010101ULL * value;
-}
-inline constexpr std::uint64_t LowBytes(std::size_t count) {
-    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-}
-/// The bytes from `low` to `high`.
-inline constexpr std::uint64_t BytesIn(std::uint64_t word, unsigned char low, unsigned char high) {
-    return (word + EachByte(0x80 - low)) & ~(word + EachByte(0x80 - high - 1)) & HighBits;
-}
-inline constexpr std::uint64_t UpperCased(std::uint64_t word) {
-    return word - (BytesIn(word, 'a', 'z') >> 2);
-}
-inline constexpr std::uint64_t HexLetterBytes(std::uint64_t word) {
-    return BytesIn(word, 'A', 'F');
-}
-inline constexpr std::uint64_t HexDigitBytes(std::uint64_t word) {
-    return BytesIn(word, '0', '9') | HexLetterBytes(word);
-}
-/// The value of each hex digit (upper case): a letter's low four bits are one to six.
-inline constexpr std::uint64_t Nibbles(std::uint64_t word) {
-    return (word & EachByte(0x0F)) + (HexLetterBytes(word) >> 7) * 9;
-}
 /// Pairs of nibbles, the first the high one, as the low byte of each 16-bit lane.
 inline constexpr std::uint64_t TwoDigitFields(std::uint64_t nibbles) {
     constexpr std::uint64_t EvenBytes = 0x00FF00FF00FF00FFULL;
@@ -211,7 +184,7 @@ class KeptByteLayouts {
 };
 
 /// Settles `line` (no CR or LF in it, every byte below 0x80, 21 to 64 bytes, eight readable
-/// bytes after it). `text` (and for a hex payload the fields) is written for a payload.
+/// bytes after it). For a payload, its characters are written to `text`, as they stand.
 [[gnu::always_inline]] inline FastLineVerdict ScanFastLine(const char* line, std::size_t length,
                                                            const LineMasks& masks,
                                                            KeptByteLayouts& layouts,
@@ -243,7 +216,7 @@ class KeptByteLayouts {
     }
 
     // The 21 characters as three words of eight bytes (the last one of five), gathered in
-    // registers and then read with eight-byte arithmetic.
+    // registers; they are read later, a batch of lines at a time.
     const auto gather = [&](std::size_t first, std::size_t count) {
         std::uint64_t word = 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -252,33 +225,14 @@ class KeptByteLayouts {
         }
         return word;
     };
-    std::array<std::uint64_t, 3> words =
+    const std::array<std::uint64_t, 3> words =
         layout.grouped ? detail::GatherGrouped(line + layout.positions[0])
                        : std::array<std::uint64_t, 3>{gather(0, 8), gather(8, 8),
                                                       gather(16, PayloadLength - 16)};
-    std::uint64_t allHex = detail::HighBits;
-    for (std::size_t w = 0; w < words.size(); ++w) {
-        const std::uint64_t used =
-            w == 2 ? detail::LowBytes(PayloadLength - 16) : ~std::uint64_t{0};
-        words[w] = detail::UpperCased(words[w]);
-        allHex &= detail::HexDigitBytes(words[w]) | ~used;
-    }
     for (std::size_t w = 0; w < words.size(); ++w) {
         detail::StoreWord(payload.text.data() + 8 * w, words[w]);  // word by word: no stall
     }
-    if (allHex != detail::HighBits) {
-        return FastLineVerdict::OtherPayload;
-    }
-    const std::uint64_t fields =
-        detail::LowBytesOfLanes(detail::TwoDigitFields(detail::Nibbles(words[0]))) |
-        (detail::LowBytesOfLanes(detail::TwoDigitFields(detail::Nibbles(words[1]))) << 32);
-    static_assert(AnalogItemCount == sizeof fields);
-    detail::StoreWord(reinterpret_cast<char*>(payload.analogFields.data()), fields);
-    const std::uint64_t digits = detail::Nibbles(words[2]);
-    for (std::size_t j = 0; j < payload.digitFields.size(); ++j) {
-        payload.digitFields[j] = static_cast<std::uint8_t>(digits >> (8 * j));
-    }
-    return FastLineVerdict::HexPayload;
+    return FastLineVerdict::Payload;
 }
 
 }  // namespace kelma

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: ISC
 #include "fast_log_reader.h"
 
+#include "gathered_payloads.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -209,12 +211,8 @@ inline void FastLogReader::FastLine(std::size_t pos, std::size_t length) {
     switch (ScanFastLine(m_buffer.get() + pos, length, masks, *m_layouts, found.hex)) {
         case FastLineVerdict::NotPayload:
             return;
-        case FastLineVerdict::HexPayload:
-            found.isHex = true;
-            break;
-        case FastLineVerdict::OtherPayload:
-            found.isHex = false;
-            std::copy_n(found.hex.text.begin(), PayloadLength, found.units.begin());
+        case FastLineVerdict::Payload:
+            found.isHex = true;  // until the batch is read: whether it is hex is found then
             break;
         case FastLineVerdict::Undecided:
             GeneralLine(pos, pos + length);
@@ -281,6 +279,7 @@ void FastLogReader::AddGeneralPayload(std::u16string_view payload, std::int64_t 
 
 void FastLogReader::FlushBatch() {
     if (m_batchCount != 0) {
+        detail::ReadGatheredPayloads({m_batch.data(), m_batchCount});
         m_onBatch({m_batch.data(), m_batchCount});
         m_batchCount = 0;
     }
