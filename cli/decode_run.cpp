@@ -55,8 +55,14 @@ class TaskQueue final : public ChunkSink {
         if (m_stop) {
             return false;
         }
+        // A waiting writer is woken for every other full chunk, since each wake-up costs the
+        // worker a system call; a chunk handed on before it is full (records wanted as they
+        // come) is wanted at once, and the last one comes with `Finish`.
+        const bool wake = !m_ready.empty() || chunk->used < OutputChunk::FillTo;
         m_ready.push_back(std::move(chunk));
-        m_changed.notify_all();
+        if (wake) {
+            m_changed.notify_all();
+        }
         return true;
     }
 
