@@ -105,11 +105,6 @@ inline bool MayJoinName(char before) {
     return upper == 'K' || upper == 'E' || upper == 'L' || upper == 'M';
 }
 
-/// Pairs of nibbles, the first the high one, as the low byte of each 16-bit lane.
-inline constexpr std::uint64_t TwoDigitFields(std::uint64_t nibbles) {
-    constexpr std::uint64_t EvenBytes = 0x00FF00FF00FF00FFULL;
-    return ((nibbles & EvenBytes) << 4) | ((nibbles >> 8) & EvenBytes);
-}
 /// The low bytes of the four 16-bit lanes, side by side in the low four bytes.
 inline constexpr std::uint64_t LowBytesOfLanes(std::uint64_t lanes) {
     lanes &= 0x00FF00FF00FF00FFULL;
