@@ -132,6 +132,42 @@ void FastWriteRecords(benchmark::State& state) {
 }
 BENCHMARK(FastWriteRecords)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The floor under any writer of JSON Lines: as many bytes as each payload's record takes,
+// copied whole with memcpy from one record's text into the same kind of buffer.
+void CopyJsonLinesBytes(benchmark::State& state) {
+    const std::string log = kelma::bench::GenerateLog(1'000'000, 1);
+    kelma::FastFrameWriter writer(kelma::ExportFormat::JsonLines, "pass.log");
+    std::vector<std::size_t> lengths;
+    std::string record(writer.MaxRecordLength(), '\0');
+    kelma::FastLogReader reader([&](std::span<const kelma::FoundPayload> batch) {
+        for (const kelma::FoundPayload& found : batch) {
+            if (found.isHex) {
+                const auto frame = static_cast<std::int64_t>(lengths.size()) + 1;
+                lengths.push_back(writer.RecordLength(found.line, frame, found.hex));
+            }
+        }
+    });
+    ReadWhole(reader, log);
+    constexpr std::ptrdiff_t FillTo = 1 << 20;
+    std::string out(FillTo + record.size(), '\0');
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        char* at = out.data();
+        for (const std::size_t length : lengths) {
+            std::memcpy(at, record.data(), length);
+            benchmark::ClobberMemory();
+            at += length;
+            if (at - out.data() >= FillTo) {
+                bytes += static_cast<std::size_t>(at - out.data());
+                at = out.data();
+            }
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lengths.size()));
+}
+BENCHMARK(CopyJsonLinesBytes)->Unit(benchmark::kMillisecond);
+
 // What every keystroke in the window's paste box costs the core.
 void DecodePastedText(benchmark::State& state) {
     const std::u16string text = kelma::DecodeUtf8(kelma::bench::GenerateLog(state.range(0), 2));
