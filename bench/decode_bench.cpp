@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
 // SPDX-License-Identifier: ISC
+#include "cli/output_chunk.h"
 #include "decoder/beacon_line.h"
 #include "decoder/text_decoding.h"
 #include "export/fast_frame_writer.h"
@@ -94,75 +95,84 @@ void FastCsvLog(benchmark::State& state) {
 }
 BENCHMARK(FastCsvLog)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-// The table writer alone, over the payloads of a log read beforehand: CSV records (0) and
-// JSON Lines records (1) into a buffer of the size the batch decoder hands on, and the CSV
-// records' lengths alone (2), which sizes an input held back until its place is known.
-void FastWriteRecords(benchmark::State& state) {
-    const std::string log = kelma::bench::GenerateLog(1'000'000, 1);
+/// The hex payloads of a generated log, read beforehand so that a benchmark times only what
+/// it does with them.
+std::vector<kelma::FoundPayload> HexPayloadsOfLog() {
     std::vector<kelma::FoundPayload> payloads;
     kelma::FastLogReader reader([&](std::span<const kelma::FoundPayload> batch) {
         std::copy_if(batch.begin(), batch.end(), std::back_inserter(payloads),
                      [](const kelma::FoundPayload& found) { return found.isHex; });
     });
-    ReadWhole(reader, log);
+    ReadWhole(reader, kelma::bench::GenerateLog(1'000'000, 1));
+    return payloads;
+}
+
+/// Where records go: a buffer of the size the batch decoder hands on, filled again and again.
+class RecordBuffer {
+  public:
+    explicit RecordBuffer(std::size_t longestRecord)
+        : m_bytes(kelma::cli::OutputChunk::FillTo + longestRecord, '\0') {}
+    char* Start() { return m_bytes.data(); }
+    /// Where the next record goes, after the one that ended at `end`.
+    char* After(char* end) {
+        if (static_cast<std::size_t>(end - m_bytes.data()) < kelma::cli::OutputChunk::FillTo) {
+            return end;
+        }
+        m_filled += static_cast<std::size_t>(end - m_bytes.data());
+        return m_bytes.data();
+    }
+    std::size_t Filled() const { return m_filled; }
+
+  private:
+    std::string m_bytes;
+    std::size_t m_filled = 0;
+};
+
+// The table writer alone: CSV records (0), JSON Lines records (1), and the CSV records'
+// lengths alone (2), which size an input held back until its place is known.
+void FastWriteRecords(benchmark::State& state) {
+    const std::vector<kelma::FoundPayload> payloads = HexPayloadsOfLog();
     const bool sizesOnly = state.range(0) == 2;
     const auto format =
         state.range(0) == 1 ? kelma::ExportFormat::JsonLines : kelma::ExportFormat::Csv;
     kelma::FastFrameWriter writer(format, "pass.log");
-    constexpr std::ptrdiff_t FillTo = 1 << 20;
-    std::string out(FillTo + writer.MaxRecordLength(), '\0');
+    RecordBuffer buffer(writer.MaxRecordLength());
     std::int64_t frame = 0;
-    std::size_t bytes = 0;
+    std::size_t lengths = 0;
     for (auto _ : state) {
-        char* at = out.data();
+        char* at = buffer.Start();
         for (const kelma::FoundPayload& found : payloads) {
             if (sizesOnly) {
-                bytes += writer.RecordLength(found.line, ++frame, found.hex);
-                continue;
-            }
-            at = writer.Write(at, found.line, ++frame, found.hex);
-            if (at - out.data() >= FillTo) {
-                bytes += static_cast<std::size_t>(at - out.data());
-                at = out.data();
+                lengths += writer.RecordLength(found.line, ++frame, found.hex);
+            } else {
+                at = buffer.After(writer.Write(at, found.line, ++frame, found.hex));
             }
         }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(lengths + buffer.Filled());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(payloads.size()));
 }
 BENCHMARK(FastWriteRecords)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The floor under any writer of JSON Lines: as many bytes as each payload's record takes,
-// copied whole with memcpy from one record's text into the same kind of buffer.
+// copied whole with memcpy from one record's text.
 void CopyJsonLinesBytes(benchmark::State& state) {
-    const std::string log = kelma::bench::GenerateLog(1'000'000, 1);
     kelma::FastFrameWriter writer(kelma::ExportFormat::JsonLines, "pass.log");
     std::vector<std::size_t> lengths;
-    std::string record(writer.MaxRecordLength(), '\0');
-    kelma::FastLogReader reader([&](std::span<const kelma::FoundPayload> batch) {
-        for (const kelma::FoundPayload& found : batch) {
-            if (found.isHex) {
-                const auto frame = static_cast<std::int64_t>(lengths.size()) + 1;
-                lengths.push_back(writer.RecordLength(found.line, frame, found.hex));
-            }
-        }
-    });
-    ReadWhole(reader, log);
-    constexpr std::ptrdiff_t FillTo = 1 << 20;
-    std::string out(FillTo + record.size(), '\0');
-    std::size_t bytes = 0;
+    std::int64_t frame = 0;
+    for (const kelma::FoundPayload& found : HexPayloadsOfLog()) {
+        lengths.push_back(writer.RecordLength(found.line, ++frame, found.hex));
+    }
+    const std::string record(writer.MaxRecordLength(), '\0');
+    RecordBuffer buffer(record.size());
     for (auto _ : state) {
-        char* at = out.data();
+        char* at = buffer.Start();
         for (const std::size_t length : lengths) {
             std::memcpy(at, record.data(), length);
             benchmark::ClobberMemory();
-            at += length;
-            if (at - out.data() >= FillTo) {
-                bytes += static_cast<std::size_t>(at - out.data());
-                at = out.data();
-            }
+            at = buffer.After(at + length);
         }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(buffer.Filled());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lengths.size()));
 }
