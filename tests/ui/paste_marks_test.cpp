@@ -9,6 +9,7 @@
 #include "main_window_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -239,6 +240,18 @@ TEST_F(PasteMarksTest, LineSeparatorStartsALineOfItsOwn) {
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 4"));
     EXPECT_EQ(GutterText(12), QStringLiteral("Frame #4: click to show it"));
     EXPECT_EQ(GutterText(11), QStringLiteral("5 characters: 16 short of a frame"));
+}
+
+TEST_F(PasteMarksTest, LineSeparatorInALongPasteNumbersTheLinesAfterIt) {
+    QApplication::clipboard()->setText(
+        Frame + QChar(QChar::LineSeparator) + Frame + QLatin1Char('\n') +
+        QStringList(30, Chatter).join(QLatin1Char('\n')) + QLatin1Char('\n') + Frame);
+    PasteBox()->setFocus();
+    QTest::keyClick(PasteBox(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(PasteBox()->document()->blockCount(), 32);
+    EXPECT_EQ(Counter(), QStringLiteral("#1 / 3"));
+    // The last paragraph is the text's line 33, not 32.
+    EXPECT_EQ(GutterText(32), QStringLiteral("Frame #3: click to show it"));
 }
 
 TEST_F(PasteMarksTest, DoubtfulCharactersAreUnderlinedUntilTheirLineIsEdited) {

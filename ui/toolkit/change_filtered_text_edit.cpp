@@ -33,6 +33,17 @@ class DocumentText : public IncrementalTextDecoder::TextSource {
     }
 
     std::u16string_view Read(std::int64_t position, std::int64_t length) override {
+        const std::u16string_view units = Units(position, length);
+        // The decoder reads every unit an edit added, to find its line ends.
+        m_readLineSeparator = m_readLineSeparator || units.find(u'\u2028') != units.npos;
+        return units;
+    }
+
+    /// Whether a unit read so far is a line separator.
+    bool ReadLineSeparator() const { return m_readLineSeparator; }
+
+  private:
+    std::u16string_view Units(std::int64_t position, std::int64_t length) {
         if (!m_whole.isNull()) {
             return CoreText(m_whole).substr(static_cast<std::size_t>(position),
                                             static_cast<std::size_t>(length));
@@ -46,11 +57,11 @@ class DocumentText : public IncrementalTextDecoder::TextSource {
         return CoreText(m_units);
     }
 
-  private:
     QTextCursor m_cursor;
     const SoftLineBreaks& m_softBreaks;
     QString m_units;
     QString m_whole;
+    bool m_readLineSeparator = false;
 };
 
 // A whole copy of up to 16 MB is a small price beside the blocks Qt makes of such a text.
@@ -266,6 +277,10 @@ void ChangeFilteredTextEdit::OnContentsChange(int position, int removed, int add
     DocumentText text(document(), m_softBreaks,
                       2 * change.added > userAfter && userAfter <= WholeCopyUnits);
     m_changed = m_lines.Edit(text, change.position, change.removed, change.added) || m_changed;
+    // Text read around the edit was there before: had it held a separator, the flag would
+    // stand already.
+    m_mayHoldLineSeparators =
+        m_lines.Length() > 0 && (m_mayHoldLineSeparators || text.ReadLineSeparator());
 }
 
 void ChangeFilteredTextEdit::AdjustEditedBlocks() {

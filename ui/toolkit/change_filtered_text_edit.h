@@ -37,6 +37,10 @@ class ChangeFilteredTextEdit : public QPlainTextEdit {
     /// of that text.
     const IncrementalTextDecoder& Lines() const { return m_lines; }
 
+    /// Whether a line separator (Shift+Enter) may stand anywhere in the text, making a block
+    /// more than one line. Known from the edits as they are read, at no cost of its own.
+    bool MayHoldLineSeparators() const { return m_mayHoldLineSeparators; }
+
   signals:
     void textReallyChanged();
 
@@ -69,6 +73,7 @@ class ChangeFilteredTextEdit : public QPlainTextEdit {
     /// The edit under way marks and splits its blocks itself.
     bool m_editAdjusted = false;
     bool m_changed = false;
+    bool m_mayHoldLineSeparators = false;
     /// The lines before an edit that emptied the box (setPlainText begins so): whether the
     /// text then really changed shows only once the new text is in.
     std::unique_ptr<IncrementalTextDecoder> m_linesBeforeEmptied;

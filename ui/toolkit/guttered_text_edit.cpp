@@ -12,18 +12,10 @@
 
 namespace kelma::ui {
 
-namespace {
-
-/// Up to this many added characters are looked at one by one for a line separator; a longer
-/// edit, a paste, block by block.
-constexpr int CharacterByCharacter = 256;
-
-}  // namespace
-
 GutteredTextEdit::GutteredTextEdit(QWidget* parent)
     : ChangeFilteredTextEdit(parent), m_gutter(new LineGutter(this)) {
     m_gutter->setObjectName(QStringLiteral("LineGutter"));
-    connect(document(), &QTextDocument::contentsChange, this, &GutteredTextEdit::OnContentsChange);
+    connect(document(), &QTextDocument::contentsChange, this, [this] { m_firstLines.clear(); });
     // The gutter is a handful of marks: drawing it whole costs less than working out which.
     connect(this, &QPlainTextEdit::updateRequest, m_gutter, [this] { m_gutter->update(); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &GutteredTextEdit::viewChanged);
@@ -88,7 +80,7 @@ VisibleLine GutteredTextEdit::LineAtPosition(int position) const {
 
 std::optional<VisibleLine> GutteredTextEdit::LineByNumber(int number) const {
     QTextBlock block = document()->findBlockByNumber(number - 1);
-    if (m_mayHoldSeparators) {
+    if (MayHoldLineSeparators()) {
         // Blocks before it hold one line or more: it is at most as far in as its number.
         while (block.isValid() && FirstLineNumber(block) > number) {
             block = block.previous();
@@ -147,31 +139,8 @@ void GutteredTextEdit::PlaceGutter() {
     m_gutter->setGeometry(contents.left(), contents.top(), width, contents.height());
 }
 
-void GutteredTextEdit::OnContentsChange(int position, int /*removed*/, int added) {
-    m_firstLines.clear();
-    if (document()->isEmpty()) {
-        m_mayHoldSeparators = false;
-        return;
-    }
-    if (m_mayHoldSeparators || added == 0) {
-        return;
-    }
-    const QTextDocument* text = document();
-    if (added <= CharacterByCharacter) {
-        for (int at = position; at < position + added && !m_mayHoldSeparators; ++at) {
-            m_mayHoldSeparators = text->characterAt(at) == QChar::LineSeparator;
-        }
-        return;
-    }
-    for (QTextBlock block = text->findBlock(position);
-         block.isValid() && block.position() <= position + added && !m_mayHoldSeparators;
-         block = block.next()) {
-        m_mayHoldSeparators = block.text().contains(QChar::LineSeparator);
-    }
-}
-
 int GutteredTextEdit::FirstLineNumber(const QTextBlock& block) const {
-    if (!m_mayHoldSeparators) {
+    if (!MayHoldLineSeparators()) {
         return block.blockNumber() + 1;
     }
     const auto wanted = static_cast<std::size_t>(block.blockNumber());
@@ -188,7 +157,7 @@ int GutteredTextEdit::FirstLineNumber(const QTextBlock& block) const {
 
 QList<int> GutteredTextEdit::LineStarts(const QTextBlock& block) const {
     QList<int> starts{0};
-    if (m_mayHoldSeparators) {
+    if (MayHoldLineSeparators()) {
         const QString text = block.text();
         for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
              at = text.indexOf(QChar::LineSeparator, at + 1)) {

@@ -50,7 +50,6 @@ class GutteredTextEdit : public ChangeFilteredTextEdit {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    void OnContentsChange(int position, int removed, int added);
     void PlaceGutter();
     /// The decode-run number of the first line of `block`.
     int FirstLineNumber(const QTextBlock& block) const;
@@ -58,10 +57,8 @@ class GutteredTextEdit : public ChangeFilteredTextEdit {
     QList<int> LineStarts(const QTextBlock& block) const;
 
     LineGutter* m_gutter;
-    /// Whether a line separator may stand anywhere in the text. Nearly never; while not, a
-    /// block is one line and line numbers are block numbers, at no cost.
-    bool m_mayHoldSeparators = false;
-    /// With separators: the line number of each block's first line, up to where asked.
+    /// With line separators: the line number of each block's first line, up to where asked.
+    /// Without, which is nearly always, a block is one line and its number its block's.
     mutable std::vector<int> m_firstLines;
 };
 
