@@ -65,19 +65,22 @@ SoftLineBreaks::Change SoftLineBreaks::Follow(const QTextDocument& document, std
     // added]; it is soft when that block is marked.
     std::vector<std::int64_t> found;
     QTextBlock block = document.findBlock(static_cast<int>(position));
-    if (block.isValid() && block.position() <= position) {
+    // Each block's position is counted on from the first's: looking it up costs a search.
+    std::int64_t at = block.isValid() ? block.position() : 0;
+    if (block.isValid() && at <= position) {
+        at += block.length();
         block = block.next();
     }
     // A paste of many lines gives them all one format: look each format up once.
     int formatIndex = -1;
     bool marked = false;
-    for (; block.isValid() && block.position() <= position + added; block = block.next()) {
+    for (; block.isValid() && at <= position + added; at += block.length(), block = block.next()) {
         if (block.blockFormatIndex() != formatIndex) {
             formatIndex = block.blockFormatIndex();
             marked = IsMarked(block);
         }
         if (marked) {
-            found.push_back(block.position() - 1);
+            found.push_back(at - 1);
         }
     }
 
@@ -157,13 +160,15 @@ void SoftLineBreaks::Adjust(QTextDocument& document, const SoftLineBreaks& break
         cursor.setPosition(block.position());
         cursor.setBlockFormat(Marked(block.blockFormat(), WantsMark(block, breaks)));
     }
-    while (block.isValid() && block.position() <= to) {
-        if (block.length() - 1 <= SoftLineBreaks::LongestBlock) {
+    // Each block's position is counted on from the first's: looking it up costs a search.
+    int start = block.isValid() ? block.position() : 0;
+    while (block.isValid() && start <= to) {
+        const int length = block.length();
+        if (length - 1 <= SoftLineBreaks::LongestBlock) {
+            start += length;
             block = block.next();
             continue;
         }
-        const int start = block.position();
-        const int length = block.length();
         const std::vector<qsizetype> starts = PieceStarts(block.text());
         // From the last piece back, so that the starts before stay where they are.
         for (auto piece = starts.rbegin(); piece != starts.rend(); ++piece) {
@@ -171,7 +176,8 @@ void SoftLineBreaks::Adjust(QTextDocument& document, const SoftLineBreaks& break
             cursor.insertBlock(Marked(block.blockFormat(), true));
         }
         to += static_cast<std::int64_t>(starts.size());
-        block = document.findBlock(start + length + static_cast<int>(starts.size()));
+        start += length + static_cast<int>(starts.size());
+        block = document.findBlock(start);
     }
 }
 
