@@ -228,6 +228,15 @@ TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
              PutCursor(box, at);
              QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
          }},
+        {"paste two long lines at once",
+         [&](auto& box, QString& expected) {
+             const int at = SoftBlockStart(box, 1) + 2;
+             const QString twice = line + QStringLiteral("\r\n") + line;
+             expected.insert(UserPosition(box, at), twice);
+             QApplication::clipboard()->setText(twice);
+             PutCursor(box, at);
+             QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+         }},
         {"paste a block up to the longest kept whole",
          [](auto& box, QString& expected) {
              const int at = SoftBlockStart(box, 2) + 10;
@@ -250,6 +259,21 @@ TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
              expected.remove(UserPosition(box, at) - 2, 2);
              PutCursor(box, at);
              QTest::keyClick(&box, Qt::Key_Backspace);
+         }},
+        {"type over a line break after a long line",
+         [](auto& box, QString& expected) {
+             const int at = LineBlockStart(box, 0);
+             expected.replace(UserPosition(box, at) - 2, 2, QStringLiteral("x"));
+             Select(box, at - 1, at);
+             QTest::keyClicks(&box, QStringLiteral("x"));
+         }},
+        {"cut a line break after a long line",
+         [](auto& box, QString& expected) {
+             const int at = LineBlockStart(box, 0);
+             expected.remove(UserPosition(box, at) - 2, 2);
+             Select(box, at - 1, at);
+             QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
+             EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\n"));
          }},
         {"cut it all",
          [](auto& box, QString& expected) {

@@ -221,19 +221,57 @@ void ChangeFilteredTextEdit::keyPressEvent(QKeyEvent* event) {
                                                    (cursor.atBlockStart() || cursor.atBlockEnd()));
     const bool mayLengthen =
         cursor.block().length() + event->text().size() > SoftLineBreaks::LongestBlock;
-    if ((!mayJoin && !mayLengthen) || event == QKeySequence::Undo || event == QKeySequence::Redo) {
+    // A paste marks and splits its blocks itself, in its own undo step.
+    if ((!mayJoin && !mayLengthen) || event == QKeySequence::Undo || event == QKeySequence::Redo ||
+        event == QKeySequence::Paste) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
-    QTextCursor edit(document());
-    edit.beginEditBlock();
-    QPlainTextEdit::keyPressEvent(event);
-    const QTextBlock block = textCursor().block();
+    const QString typed = event->text();
+    const bool types = !typed.isEmpty() && typed.front().isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    const bool cuts = event == QKeySequence::Cut && cursor.hasSelection();
+    if (!types && !cuts && !deletesBack && !deletesForward) {
+        QTextCursor edit(document());
+        edit.beginEditBlock();
+        QPlainTextEdit::keyPressEvent(event);
+        const QTextBlock block = textCursor().block();
+        SoftLineBreaks::Adjust(*document(), m_softBreaks, block.position(),
+                               block.position() + block.length());
+        m_editAdjusted = true;
+        edit.endEditBlock();
+        m_editAdjusted = false;
+        return;
+    }
+    // A key that edits is done here, as Qt does it: inside an edit block, Qt would go on to
+    // show the cursor through the lines its block had before the key, which a block joined
+    // to the next no longer matches, and read past them.
+    if (cuts) {
+        copy();
+    }
+    cursor.beginEditBlock();
+    if (types) {
+        cursor.insertText(typed);
+    } else if (!cuts && !cursor.hasSelection()) {
+        if (event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteEndOfWord) {
+            cursor.movePosition(deletesBack ? QTextCursor::PreviousWord : QTextCursor::NextWord,
+                                QTextCursor::KeepAnchor);
+        } else if (deletesBack) {
+            cursor.deletePreviousChar();
+        } else {
+            cursor.deleteChar();
+        }
+    }
+    cursor.removeSelectedText();
+    const QTextBlock block = cursor.block();
     SoftLineBreaks::Adjust(*document(), m_softBreaks, block.position(),
                            block.position() + block.length());
     m_editAdjusted = true;
-    edit.endEditBlock();
+    cursor.endEditBlock();
     m_editAdjusted = false;
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
 }
 
 std::int64_t ChangeFilteredTextEdit::DocumentLength() const {
