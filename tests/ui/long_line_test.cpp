@@ -275,6 +275,13 @@ TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
              QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
              EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\n"));
          }},
+        {"Shift+Enter over a line break after a long line",
+         [](auto& box, QString&) {
+             // A line separator in place of the break: the same lines.
+             const int at = LineBlockStart(box, 0);
+             Select(box, at - 1, at);
+             QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
+         }},
         {"cut it all",
          [](auto& box, QString& expected) {
              box.selectAll();

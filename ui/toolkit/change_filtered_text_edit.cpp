@@ -214,45 +214,32 @@ void ChangeFilteredTextEdit::keyPressEvent(QKeyEvent* event) {
             setTextCursor(cursor);
         }
     }
-    // A key that may join blocks or make one too long is handled as an edit of its own, in
-    // which the blocks are marked and split too, so that undo and redo go through states
-    // that need neither. Other keys keep Qt's own undo steps, which run typing together.
     const bool mayJoin = cursor.hasSelection() || ((deletesBack || deletesForward) &&
                                                    (cursor.atBlockStart() || cursor.atBlockEnd()));
     const bool mayLengthen =
         cursor.block().length() + event->text().size() > SoftLineBreaks::LongestBlock;
-    // A paste marks and splits its blocks itself, in its own undo step.
-    if ((!mayJoin && !mayLengthen) || event == QKeySequence::Undo || event == QKeySequence::Redo ||
-        event == QKeySequence::Paste) {
-        QPlainTextEdit::keyPressEvent(event);
-        return;
-    }
     const QString typed = event->text();
     const bool types = !typed.isEmpty() && typed.front().isPrint() &&
                        !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
     const bool cuts = event == QKeySequence::Cut && cursor.hasSelection();
-    if (!types && !cuts && !deletesBack && !deletesForward) {
-        QTextCursor edit(document());
-        edit.beginEditBlock();
+    // A key that types, deletes or cuts and may join blocks or make one too long is made an
+    // edit of its own here, in which the blocks are marked and split too, so that undo and
+    // redo go through states that need neither. Qt's own handling of the key could not be
+    // wrapped so: inside an edit block, Qt goes on to show the cursor through the lines its
+    // block had before the key, which a block joined to the next no longer matches, and
+    // reads past them. Other keys keep Qt's own undo steps, which run typing together; what
+    // one of them joins or lengthens is split right after it (a paste splits its own).
+    if (!(mayJoin || mayLengthen) || !(types || cuts || deletesBack || deletesForward)) {
         QPlainTextEdit::keyPressEvent(event);
-        const QTextBlock block = textCursor().block();
-        SoftLineBreaks::Adjust(*document(), m_softBreaks, block.position(),
-                               block.position() + block.length());
-        m_editAdjusted = true;
-        edit.endEditBlock();
-        m_editAdjusted = false;
         return;
     }
-    // A key that edits is done here, as Qt does it: inside an edit block, Qt would go on to
-    // show the cursor through the lines its block had before the key, which a block joined
-    // to the next no longer matches, and read past them.
     if (cuts) {
         copy();
     }
     cursor.beginEditBlock();
     if (types) {
         cursor.insertText(typed);
-    } else if (!cuts && !cursor.hasSelection()) {
+    } else if (!cursor.hasSelection()) {
         if (event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteEndOfWord) {
             cursor.movePosition(deletesBack ? QTextCursor::PreviousWord : QTextCursor::NextWord,
                                 QTextCursor::KeepAnchor);
