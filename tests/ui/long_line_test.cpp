@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace kelma::ui {
 namespace {
@@ -87,6 +88,14 @@ void Select(QPlainTextEdit& box, int from, int to) {
 
 void PutCursor(ChangeFilteredTextEdit& box, int position) {
     Select(box, position, position);
+}
+
+int LongestBlockLength(const ChangeFilteredTextEdit& box) {
+    int longest = 0;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        longest = std::max(longest, block.length() - 1);
+    }
+    return longest;
 }
 
 /// Where `text` first differs from `expected`, for a failure message.
@@ -335,12 +344,62 @@ TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
             ASSERT_EQ(followed.Record(position), whole.Record(position)) << edit.name;
             ASSERT_EQ(followed.Origin(position).Line(), whole.Origin(position).Line()) << edit.name;
         }
-        int longest = 0;
-        for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
-            longest = std::max(longest, block.length() - 1);
-        }
-        EXPECT_LE(longest, SoftLineBreaks::LongestBlock)
+        EXPECT_LE(LongestBlockLength(box), SoftLineBreaks::LongestBlock)
             << edit.name << ": a block Qt would lay out at length";
+    }
+}
+
+// Keys pressed anywhere in a text of long lines, at random but alike in every run: the box
+// stays whole, holds no block Qt would lay out at length, and its lines decode as its text.
+TEST(ChangeFilteredTextEdit, RandomKeysAmongLongLinesKeepTheBoxWhole) {
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const std::vector<Key> keys{
+        {Qt::Key_Backspace, Qt::NoModifier},
+        {Qt::Key_Delete, Qt::NoModifier},
+        {Qt::Key_Backspace, Qt::ControlModifier},
+        {Qt::Key_Delete, Qt::ControlModifier},
+        {Qt::Key_X, Qt::NoModifier},
+        {Qt::Key_Return, Qt::ShiftModifier},
+        {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_X, Qt::ControlModifier},
+        {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_Z, Qt::ControlModifier},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_Right, Qt::ShiftModifier},
+        {Qt::Key_Left, Qt::NoModifier},
+    };
+    const QString longLine = LongLine(900);
+    ChangeFilteredTextEdit box;
+    box.show();
+    box.setPlainText(longLine + QStringLiteral("\n") + longLine);
+    std::mt19937 random(7);
+    const auto below = [&random](int bound) {
+        return static_cast<int>(random() % static_cast<unsigned>(bound));
+    };
+    for (int step = 0; step < 3000; ++step) {
+        if (box.document()->characterCount() < 60000) {
+            // Long lines again, so that most keys fall near one.
+            QApplication::clipboard()->setText(longLine + QStringLiteral("\n") + longLine);
+            QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        }
+        QApplication::clipboard()->setText(QStringLiteral("pq\nrs"));
+        const int length = box.document()->characterCount() - 1;
+        const int at = below(length + 1);
+        Select(box, at, below(3) == 0 ? std::min(length, at + below(40)) : at);
+        const Key& key = keys[static_cast<std::size_t>(below(static_cast<int>(keys.size())))];
+        QTest::keyClick(&box, key.key, key.modifiers);
+
+        ASSERT_LE(LongestBlockLength(box), SoftLineBreaks::LongestBlock) << "step " << step;
+        if (step % 100 == 0) {
+            FrameStore followed;
+            FrameStore whole;
+            ASSERT_EQ(box.Lines().Decode(followed), DecodeText(whole, CoreText(box.TextWithCrLf())))
+                << "step " << step;
+            ASSERT_EQ(followed.PayloadCount(), whole.PayloadCount()) << "step " << step;
+        }
     }
 }
 
