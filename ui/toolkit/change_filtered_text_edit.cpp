@@ -216,9 +216,8 @@ void ChangeFilteredTextEdit::keyPressEvent(QKeyEvent* event) {
     }
     const bool mayJoin = cursor.hasSelection() || ((deletesBack || deletesForward) &&
                                                    (cursor.atBlockStart() || cursor.atBlockEnd()));
-    const bool mayLengthen =
-        cursor.block().length() + event->text().size() > SoftLineBreaks::LongestBlock;
     const QString typed = event->text();
+    const bool mayLengthen = cursor.block().length() + typed.size() > SoftLineBreaks::LongestBlock;
     const bool types = !typed.isEmpty() && typed.front().isPrint() &&
                        !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
     const bool cuts = event == QKeySequence::Cut && cursor.hasSelection();
