@@ -352,6 +352,7 @@ void ChangeFilteredTextEdit::OnTextChanged() {
             m_softBreaks.Follow(*document(), 0, before, DocumentLength());
         DocumentText text(document(), m_softBreaks, change.added <= WholeCopyUnits);
         m_changed = m_lines.Edit(text, 0, m_lines.Length(), change.added) || m_changed;
+        m_mayHoldLineSeparators = text.ReadLineSeparator();  // the whole text was read
         m_editedFrom = 0;
         m_editedTo = DocumentLength();
     }
