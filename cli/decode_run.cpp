@@ -6,8 +6,11 @@
 #include "export/file_name_text.h"
 #include "held_payloads.h"
 #include "log_decoding.h"
+#include "output_sinks.h"
 #include "output_stream.h"
+#include "piece_starts.h"
 #include "progress_meter.h"
+#include "task_queue.h"
 
 #include <atomic>
 #include <cerrno>
@@ -25,135 +28,6 @@
 namespace kelma::cli {
 
 namespace {
-
-/// Chunks a worker may have ready ahead of the writer: with the one it fills and the one
-/// being written, a worker holds about 5 MB of records and a block of log.
-constexpr std::size_t ReadyChunks = 3;
-/// A file is cut into pieces of no less than this, so that each piece's start-up is small
-/// against its decoding.
-constexpr std::uint64_t SmallestPiece = 16ULL << 20;
-
-/// The chunks of one task, from its worker to the writer, in order; bounded, so that a
-/// worker ahead of the writer waits instead of filling memory.
-class TaskQueue final : public ChunkSink {
-  public:
-    explicit TaskQueue(const std::atomic<bool>& stop) : m_stop(stop) {}
-
-    std::unique_ptr<OutputChunk> Take() override {
-        std::lock_guard lock(m_mutex);
-        if (m_spare.empty()) {
-            return std::make_unique<OutputChunk>();
-        }
-        auto chunk = std::move(m_spare.back());
-        m_spare.pop_back();
-        return chunk;
-    }
-
-    bool Give(std::unique_ptr<OutputChunk> chunk) override {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_ready.size() < ReadyChunks || m_stop; });
-        if (m_stop) {
-            return false;
-        }
-        // A waiting writer is woken for every other full chunk, since each wake-up costs the
-        // worker a system call; a chunk handed on before it is full (records wanted as they
-        // come) is wanted at once, and the last one comes with `Finish`.
-        const bool wake = !m_ready.empty() || chunk->used < OutputChunk::FillTo;
-        m_ready.push_back(std::move(chunk));
-        if (wake) {
-            m_changed.notify_all();
-        }
-        return true;
-    }
-
-    /// The worker is done with the task.
-    void Finish() {
-        std::lock_guard lock(m_mutex);
-        m_finished = true;
-        m_changed.notify_all();
-    }
-
-    bool Awaited() override {
-        std::lock_guard lock(m_mutex);
-        return m_awaited;
-    }
-
-    /// The next chunk for the writer, or none once the task is finished and drained.
-    std::unique_ptr<OutputChunk> Next() {
-        std::unique_lock lock(m_mutex);
-        m_awaited = true;
-        m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished; });
-        m_awaited = false;
-        if (m_ready.empty()) {
-            return nullptr;
-        }
-        auto chunk = std::move(m_ready.front());
-        m_ready.pop_front();
-        m_changed.notify_all();
-        return chunk;
-    }
-
-    void Recycle(std::unique_ptr<OutputChunk> chunk) {
-        std::lock_guard lock(m_mutex);
-        m_spare.push_back(std::move(chunk));
-    }
-
-    /// Wakes a worker waiting for room after the run stopped.
-    void Wake() {
-        std::lock_guard lock(m_mutex);
-        m_changed.notify_all();
-    }
-
-  private:
-    const std::atomic<bool>& m_stop;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::unique_ptr<OutputChunk>> m_ready;
-    std::vector<std::unique_ptr<OutputChunk>> m_spare;
-    bool m_finished = false;
-    bool m_awaited = false;  ///< the writer waits in `Next`
-};
-
-/// Writes chunks straight to their place in a seekable output, the records of every task
-/// at the offset the sizes of the tasks before it give.
-class OffsetSink final : public ChunkSink {
-  public:
-    OffsetSink(int fd, std::uint64_t offset, const std::atomic<bool>& stop)
-        : m_fd(fd), m_offset(offset), m_stop(stop) {}
-
-    std::unique_ptr<OutputChunk> Take() override {
-        return m_spare ? std::move(m_spare) : std::make_unique<OutputChunk>();
-    }
-
-    bool Give(std::unique_ptr<OutputChunk> chunk) override {
-        for (std::size_t written = 0; written < chunk->used && !m_stop;) {
-            const ssize_t count = ::pwrite(m_fd, chunk->bytes.data() + written,
-                                           chunk->used - written, static_cast<off_t>(m_offset));
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                m_error = count < 0 ? errno : EIO;
-                return false;
-            }
-            written += static_cast<std::size_t>(count);
-            m_offset += static_cast<std::uint64_t>(count);
-        }
-        m_spare = std::move(chunk);
-        return !m_stop;
-    }
-
-    int Error() const { return m_error; }
-    /// Where the next chunk would go.
-    std::uint64_t Offset() const { return m_offset; }
-
-  private:
-    int m_fd;
-    std::uint64_t m_offset;
-    const std::atomic<bool>& m_stop;
-    std::unique_ptr<OutputChunk> m_spare;
-    int m_error = 0;
-};
 
 struct Input {
     std::string name;
@@ -180,68 +54,6 @@ struct Task {
     std::optional<std::uint64_t>
         outputBytes;  ///< told as soon as known, so that later tasks can place theirs
     bool done = false;
-};
-
-/// The offset just after the first line feed at or after `from`, or none.
-std::optional<std::uint64_t> AfterLineFeed(int fd, std::uint64_t from, std::uint64_t size) {
-    std::array<char, 1 << 16> block{};
-    while (from < size) {
-        const ssize_t count = ::pread(fd, block.data(), block.size(), static_cast<off_t>(from));
-        if (count <= 0) {
-            return std::nullopt;
-        }
-        const auto* lf = static_cast<const char*>(
-            std::memchr(block.data(), '\n', static_cast<std::size_t>(count)));
-        if (lf != nullptr) {
-            return from + static_cast<std::uint64_t>(lf - block.data()) + 1;
-        }
-        from += static_cast<std::uint64_t>(count);
-    }
-    return std::nullopt;
-}
-
-/// Where to cut a file into up to `pieces` pieces, each starting after a line feed. Only
-/// a log read on the fast path from its first byte is cut, so that every piece reads alike.
-std::vector<std::uint64_t> PieceStarts(const std::string& path, std::size_t pieces) {
-    std::vector<std::uint64_t> starts{0};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return starts;
-    }
-    const std::optional<std::uint64_t> size = RegularFileSize(fd);
-    unsigned char first[3] = {};
-    const ssize_t count = size ? ::pread(fd, first, sizeof first, 0) : -1;
-    if (count > 0 && MayCutLog({first, static_cast<std::size_t>(count)})) {
-        pieces = std::min<std::size_t>(pieces, static_cast<std::size_t>(*size / SmallestPiece));
-        for (std::size_t i = 1; i < pieces; ++i) {
-            const auto start = AfterLineFeed(fd, *size / pieces * i, *size);
-            if (start && *start > starts.back() && *start < *size) {
-                starts.push_back(*start);
-            }
-        }
-    }
-    ::close(fd);
-    return starts;
-}
-
-/// Hands each chunk of a recording or a copied log straight to the general path's stream.
-class StreamSink final : public ChunkSink {
-  public:
-    explicit StreamSink(OutputStream& stream) : m_stream(stream) {}
-
-    std::unique_ptr<OutputChunk> Take() override {
-        return m_spare ? std::move(m_spare) : std::make_unique<OutputChunk>();
-    }
-
-    bool Give(std::unique_ptr<OutputChunk> chunk) override {
-        m_stream.Buffer().append(chunk->bytes.data(), chunk->used);
-        m_spare = std::move(chunk);
-        return m_stream.Flush();
-    }
-
-  private:
-    OutputStream& m_stream;
-    std::unique_ptr<OutputChunk> m_spare;
 };
 
 void ReportUnreadable(const std::string& file, const char* reason) {
