@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     window.adjustSize();
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();
+    window.OfferLeftOverRuns();
     if (!files.isEmpty()) {
         window.OpenLogPath(QFileInfo(files.front()).absoluteFilePath());
     }

@@ -71,6 +71,7 @@ std::unique_ptr<RecordingLoad> DecodeSession::StartRecordingLoad(
 
 void DecodeSession::AdoptRecordingTimes(const RecordingLoad& load) {
     m_recordingPath = load.Path();
+    m_openLogPath.clear();
     m_clockStart.reset();
     m_lineTimes.Clear();
     std::int64_t line = 0;
@@ -81,6 +82,7 @@ void DecodeSession::AdoptRecordingTimes(const RecordingLoad& load) {
 
 void DecodeSession::StartListeningTimes(const QDateTime& clockStart) {
     m_recordingPath.clear();
+    m_openLogPath.clear();
     m_clockStart = clockStart;
     m_lineTimes.Clear();
 }
@@ -90,6 +92,12 @@ SessionChange DecodeSession::SaveTranscript(const QString& path, const QString& 
     if (!m_recordingPath.isEmpty() && IsSameFile(path, m_recordingPath)) {
         change.problem =
             FileProblem{path, Tr("It is the recording the transcript came from, which is kept")};
+        return change;
+    }
+    // The box is empty once a log is open, and typing there does not close the log: saving
+    // over it would lose the log for what the box holds.
+    if (!m_openLogPath.isEmpty() && IsSameFile(path, m_openLogPath)) {
+        change.problem = FileProblem{path, Tr("It is the open log, which is kept as it is")};
         return change;
     }
     QString log = text;
@@ -103,6 +111,12 @@ SessionChange DecodeSession::SaveTranscript(const QString& path, const QString& 
         change.statusNotice = Tr("Transcript written to %1").arg(QDir::toNativeSeparators(path));
     }
     return change;
+}
+
+std::unique_ptr<FileKindProbe> DecodeSession::StartKindProbe(const QString& path) const {
+    auto probe = std::make_unique<FileKindProbe>(path);
+    probe->Job().Start();
+    return probe;
 }
 
 std::unique_ptr<LogLoad> DecodeSession::StartLogLoad(const QString& path) const {
@@ -126,6 +140,7 @@ SessionChange DecodeSession::AdoptLogLoad(const LogLoad& load) {
     m_runIsPasteBox = false;
     m_infoNotice.clear();
     m_recordingPath.clear();
+    m_openLogPath = load.Path();
     m_lineTimes.Clear();
     m_clockStart.reset();
     PlaceRecordsInTime();

@@ -5,6 +5,7 @@
 #include "decoder/frame_store.h"
 #include "decoder/incremental_text_decoder.h"
 #include "export/run_export.h"
+#include "file_kind_probe.h"
 #include "fileoutput/file_problem.h"
 #include "log_load.h"
 #include "recording_load.h"
@@ -46,6 +47,9 @@ class DecodeSession {
     /// Decodes the paste box's text as one run, from the lines the box keeps up to date.
     SessionChange DecodePaste(const IncrementalTextDecoder& pasteLines);
 
+    /// Starts telling on another thread whether `path` is a log or a recording.
+    std::unique_ptr<FileKindProbe> StartKindProbe(const QString& path) const;
+
     /// Starts reading the log at `path` on another thread. The session changes only when
     /// the finished load is adopted.
     std::unique_ptr<LogLoad> StartLogLoad(const QString& path) const;
@@ -76,13 +80,16 @@ class DecodeSession {
     void StartListeningTimes(const QDateTime& clockStart);
     /// Line `line` of the paste box holds a line heard `seconds` after the start, with the
     /// payload's least sure character as sure as `confidence`.
-    void SetLineTime(std::int64_t line, double seconds, double confidence) {
+    void SetLineTime(std::int64_t line, double seconds, std::optional<double> confidence) {
         m_lineTimes.Set(line, seconds, confidence);
     }
     /// An edit on line `line` of the paste box changed its number of lines by `delta`.
     void ShiftLineTimes(std::int64_t line, std::int64_t delta) { m_lineTimes.Shift(line, delta); }
     /// The box was emptied or replaced: its lines have no time any more.
     void ClearLineTimes() { m_lineTimes.Clear(); }
+    /// The times of the box's lines, to give back when an emptying or replacing is undone.
+    const TranscriptTimes& LineTimes() const { return m_lineTimes; }
+    void RestoreLineTimes(const TranscriptTimes& times) { m_lineTimes = times; }
 
     /// Looks up each record's line in the transcript's times again, after they changed.
     SessionChange PlaceRecordsInTime();
@@ -96,8 +103,8 @@ class DecodeSession {
     /// The clock time of second 0 while listening; none for a recording.
     const std::optional<QDateTime>& ClockStart() const { return m_clockStart; }
 
-    /// Writes the paste box's text as a log (UTF-8, CR LF line ends). The recording that
-    /// gave the transcript is never written over.
+    /// Writes the paste box's text as a log (UTF-8, CR LF line ends). Neither the recording
+    /// that gave the transcript nor the open log is ever written over.
     SessionChange SaveTranscript(const QString& path, const QString& text) const;
 
   private:
@@ -110,6 +117,7 @@ class DecodeSession {
     bool m_runIsPasteBox = true;
     QString m_infoNotice;     ///< what went wrong with the info file of the run's log
     QString m_recordingPath;  ///< the recording the transcript came from, if any
+    QString m_openLogPath;    ///< the log opened last, until a recording or listening follows
     TranscriptTimes m_lineTimes;
     std::optional<QDateTime> m_clockStart;
     std::vector<HeardRecord> m_recordsHeard;

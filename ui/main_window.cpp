@@ -3,7 +3,6 @@
 #include "main_window.h"
 
 #include "about_window.h"
-#include "audio/recording_file.h"
 #include "audio_choices.h"
 #include "audio_window.h"
 #include "file_drop_catcher.h"
@@ -27,7 +26,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -95,7 +93,8 @@ MainWindow::MainWindow(QWidget* parent)
       m_chooseExportPath(ChooseExportWithDialog),
       m_chooseTranscriptPath(ChooseTranscriptWithDialog),
       m_chooseInput(ChooseInputWithDialog),
-      m_progressDelay(ProgressDelay) {
+      m_progressDelay(ProgressDelay),
+      m_heardRuns(DefaultJournalFolder()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("KELMA-4 CW Beacon Telemetry Decoder  [QZ2LM]"));
     setWindowIcon(ProgramIcon());
@@ -169,9 +168,7 @@ void MainWindow::CreatePasteArea(QWidget* client) {
     m_clearButton = new QPushButton(QStringLiteral("CLS"), client);
     m_clearButton->setObjectName(QStringLiteral("Command1"));
     m_clearButton->setGeometry(TwipsRect(10680, 960, 495, 255));
-    // Setting the box's text raises its change handling only when it held text.
-    connect(m_clearButton, &QPushButton::clicked, m_pasteBox,
-            [this] { m_pasteBox->setPlainText(QString()); });
+    connect(m_clearButton, &QPushButton::clicked, this, &MainWindow::ClearPasteBox);
 }
 
 QGroupBox* MainWindow::CreateItemGroup(QWidget* client, const char* objectName,
@@ -280,6 +277,7 @@ void MainWindow::CreateMenus() {
     m_saveTranscriptAction = fileMenu->addAction(tr("&Save Transcript…"));
     m_saveTranscriptAction->setObjectName(QStringLiteral("MenuFileSaveTranscript"));
     m_saveTranscriptAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_saveTranscriptAction->setEnabled(false);
     connect(m_saveTranscriptAction, &QAction::triggered, this, &MainWindow::SaveTranscriptCommand);
     m_exportAction = fileMenu->addAction(tr("&Export CSV…"));
     m_exportAction->setObjectName(QStringLiteral("MenuFileExport"));
@@ -289,7 +287,12 @@ void MainWindow::CreateMenus() {
     m_exitAction = fileMenu->addAction(QStringLiteral("E&xit"));
     m_exitAction->setObjectName(QStringLiteral("MenuFileExit"));
     m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(m_exitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
+    // Through the window's close, which asks first when heard lines would be lost.
+    connect(m_exitAction, &QAction::triggered, this, [this] {
+        if (close()) {
+            QCoreApplication::quit();
+        }
+    });
 
     CreateAudioMenu();
     m_infoAction = menuBar()->addAction(QStringLiteral("&Info"));
@@ -306,6 +309,8 @@ void MainWindow::SetItemLabels() {
 }
 
 void MainWindow::OnPasteTextChanged() {
+    RestoreTimesOnUndo();
+    m_saveTranscriptAction->setEnabled(!m_pasteBox->document()->isEmpty());
     ShowChange(m_session.DecodePaste(m_pasteBox->Lines()));
 }
 
@@ -319,13 +324,24 @@ void MainWindow::OpenLogPath(const QString& path) {
     if (path.isEmpty()) {
         return;
     }
-    // Decided by the content, as the batch decoder does: a recording may have any name.
-    const bool recording =
-        audio::ProbeFile(QFile::encodeName(path).toStdString()) == audio::FileKind::Recording;
-    if (!(recording ? LoadRecordingFile(path) : LoadLogFile(path))) {
+    if (!OpenByContent(path)) {
         // The frames are still those of the name shown before.
         m_fileName->setText(shownName);
     }
+}
+
+bool MainWindow::OpenByContent(const QString& path) {
+    const std::unique_ptr<FileKindProbe> probe = m_session.StartKindProbe(path);
+    {
+        const BusyPointer busy(this);
+        if (!WaitForJob(this, probe->Job(), tr("Opening %1").arg(QDir::toNativeSeparators(path)),
+                        m_progressDelay)) {
+            return false;
+        }
+    }
+    // What is no regular file goes to the log loader, which says why it is not read.
+    return probe->FileKind() == FileKindProbe::Kind::Recording ? LoadRecordingFile(path)
+                                                               : LoadLogFile(path);
 }
 
 void MainWindow::ExportRunCommand() {
@@ -370,7 +386,11 @@ bool MainWindow::LoadLogFile(const QString& path) {
                             .arg(QDir::toNativeSeparators(logProblem->path), logProblem->reason));
         return false;
     }
+    if (!MayLetHeardLinesGo()) {
+        return false;
+    }
     AbandonListening();
+    m_timesBeforeReplace.reset();
     // Emptying the box runs a paste decode run of its own when it held text.
     m_pasteBox->setPlainText(QString());
     m_recordingShown.clear();

@@ -7,6 +7,7 @@
 #include "frame_readout.h"
 #include "item_chart.h"
 #include "session/decode_session.h"
+#include "session/heard_runs.h"
 
 #include <QAudioDevice>
 #include <QMainWindow>
@@ -57,6 +58,12 @@ class MainWindow : public QMainWindow {
         m_chooseTranscriptPath = std::move(chooser);
     }
     void SetInputChooser(InputChooser chooser) { m_chooseInput = std::move(chooser); }
+    /// Where the journals of listening runs go; the user's data folder unless tests say.
+    void SetJournalFolder(const QString& folder) { m_heardRuns.SetFolder(folder); }
+
+    /// At start: offers to put back into the box the lines of listening runs that a window
+    /// left unsaved when it ended (a crash, a kill, a desktop session that ended).
+    void OfferLeftOverRuns();
 
     /// File > Open: asks for a log, shows its path and loads it.
     void OpenLogCommand();
@@ -80,8 +87,8 @@ class MainWindow : public QMainWindow {
     /// and a cancelled decode change nothing; both return false.
     bool LoadRecordingFile(const QString& path);
 
-    /// File > Save Transcript: writes the paste box as a log.
-    void SaveTranscriptCommand();
+    /// File > Save Transcript: writes the paste box as a log; false when it was not written.
+    bool SaveTranscriptCommand();
 
     /// Audio > Listen: asks for an input and decodes it as it comes, each line heard
     /// appended to the paste box.
@@ -100,6 +107,10 @@ class MainWindow : public QMainWindow {
 
     const FrameStore& Store() const { return m_session.Store(); }
     const DecodeSession& Session() const { return m_session; }
+
+  protected:
+    /// Asks first when listening goes on or heard lines are not saved.
+    void closeEvent(QCloseEvent* event) override;
 
   signals:
     /// A listening has ended and every line it heard is in the paste box.
@@ -134,11 +145,32 @@ class MainWindow : public QMainWindow {
     void ApplyRecordTimes();
     void ShowAboutWindow();
     void ShowFileProblem(const char* objectName, const QString& title, const QString& text);
+    /// Opens `path` as what its content shows it to be; false when it was not opened.
+    bool OpenByContent(const QString& path);
+    /// Empties the box in one step that Undo takes back, with the lines' times.
+    void ClearPasteBox();
+    /// Puts `text` in the box's place in one step that Undo takes back, with the lines' times.
+    void ReplacePasteBoxUndoably(const QString& text);
+    /// The box's lines' times as they were before an emptying or replacing that Undo may take
+    /// back, and the undo steps the box had then.
+    struct TimesBeforeReplace {
+        TranscriptTimes times;
+        int undoSteps = 0;
+    };
+    void KeepTimesForUndo();
+    void RestoreTimesOnUndo();
+    /// Before heard lines not yet saved go (a quit, a file in the box's place): asks whether
+    /// to save them; false when the user cancelled or the save failed.
+    bool MayLetHeardLinesGo();
+    /// Stops listening and waits until the lines the decoder still holds are in the box.
+    void StopListeningAndWait();
+    /// The journal of the listening now running keeps `line`, heard `seconds` into it.
+    void KeepHeardLine(const HeardRuns::Run& run, const audio::TranscribedLine& line);
     void CreateAudioMenu();
     AudioWindow& AudioWindowInstance();
     /// Puts a heard line after the box's text; `timed` when its time counts from the clock
-    /// start of the listening now shown.
-    void AppendHeardLine(const audio::TranscribedLine& line, bool timed);
+    /// start of the listening now shown. Returns its line number in the box.
+    int AppendHeardLine(const audio::TranscribedLine& line, bool timed);
     void OnListeningStopped();
     /// Ends the listening at once, for a file that takes the box's place: lines still held
     /// are dropped.
@@ -169,6 +201,8 @@ class MainWindow : public QMainWindow {
     PathChooser m_chooseTranscriptPath;
     InputChooser m_chooseInput;
     std::chrono::milliseconds m_progressDelay;
+    HeardRuns m_heardRuns;
+    std::optional<TimesBeforeReplace> m_timesBeforeReplace;
     QPointer<AboutWindow> m_about;
     QPointer<AudioWindow> m_audio;
     SoundInput* m_input = nullptr;

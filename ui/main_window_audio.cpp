@@ -83,9 +83,18 @@ bool MainWindow::LoadRecordingFile(const QString& path) {
                             .arg(QDir::toNativeSeparators(problem->path), problem->reason));
         return false;
     }
+    if (!MayLetHeardLinesGo()) {
+        return false;
+    }
     AbandonListening();
     // The paste path decodes the transcript, so a character the user corrects counts.
-    m_pasteBox->setPlainText(TranscriptText(load->Lines()));
+    if (path == m_recordingShown) {
+        // Decode Again: the reading before, corrected or not, is one Undo away.
+        ReplacePasteBoxUndoably(TranscriptText(load->Lines()));
+    } else {
+        m_timesBeforeReplace.reset();
+        m_pasteBox->setPlainText(TranscriptText(load->Lines()));
+    }
     m_pasteMarks->MarkTranscript(1, load->Lines());
     m_session.AdoptRecordingTimes(*load);
     ShowChange(m_session.PlaceRecordsInTime());
@@ -98,10 +107,10 @@ bool MainWindow::LoadRecordingFile(const QString& path) {
     return true;
 }
 
-void MainWindow::SaveTranscriptCommand() {
+bool MainWindow::SaveTranscriptCommand() {
     const QString path = m_chooseTranscriptPath(this);
     if (path.isEmpty()) {
-        return;
+        return false;
     }
     const SessionChange change = m_session.SaveTranscript(path, m_pasteBox->TextWithCrLf());
     if (change.problem) {
@@ -109,9 +118,12 @@ void MainWindow::SaveTranscriptCommand() {
             "TranscriptProblem", tr("Save Transcript"),
             tr("The transcript could not be written to %1:\n%2")
                 .arg(QDir::toNativeSeparators(change.problem->path), change.problem->reason));
-        return;
+        return false;
     }
+    // The heard lines are in the file now: their journals have served.
+    m_heardRuns.Release();
     ShowChange(change);
+    return true;
 }
 
 void MainWindow::ListenCommand() {
@@ -198,7 +210,7 @@ void MainWindow::OnListeningStopped() {
     emit listeningEnded();
 }
 
-void MainWindow::AppendHeardLine(const audio::TranscribedLine& line, bool timed) {
+int MainWindow::AppendHeardLine(const audio::TranscribedLine& line, bool timed) {
     QTextDocument* document = m_pasteBox->document();
     // The user may be typing: the line goes after everything, on a line of its own, and the
     // user's cursor stays where it was, so nothing typed is split or moved.
@@ -225,6 +237,7 @@ void MainWindow::AppendHeardLine(const audio::TranscribedLine& line, bool timed)
         m_session.SetLineTime(number, line.startSeconds, line.PayloadConfidence());
     }
     ShowChange(m_session.PlaceRecordsInTime());
+    return number;
 }
 
 void MainWindow::OnLinesCountChanged(int position, int removed, int /*added*/) {
