@@ -33,6 +33,8 @@ class DecoderProgramTest : public testing::Test {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.path());
+        // No listening run of the user's own is offered back at start.
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_folder.path());
         return environment;
     }
 

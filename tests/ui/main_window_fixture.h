@@ -49,6 +49,8 @@ class MainWindowTest : public testing::Test {
         };
         m_window.SetLogPathChooser(noDialog);
         m_window.SetExportPathChooser(noDialog);
+        // Listening runs keep their lines here, never among the user's own.
+        m_window.SetJournalFolder(m_journals.path());
     }
 
     template <typename Widget>
@@ -79,6 +81,7 @@ class MainWindowTest : public testing::Test {
     }
     int ShownHours() { return Value(21).toInt(); }
 
+    QTemporaryDir m_journals;
     MainWindow m_window;
 };
 
