@@ -126,6 +126,7 @@ MainWindow::MainWindow(QWidget* parent)
         Row(1).option->Select();
     }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    AskBeforeTheDesktopSessionEnds();
     // Last, so that it finds every widget that takes drops.
     connect(new FileDropCatcher(this), &FileDropCatcher::fileDropped, this,
             &MainWindow::OpenLogPath);

@@ -159,12 +159,14 @@ class MainWindow : public QMainWindow {
     };
     void KeepTimesForUndo();
     void RestoreTimesOnUndo();
+    /// The desktop session may end only once unsaved heard lines are saved or let go.
+    void AskBeforeTheDesktopSessionEnds();
     /// Before heard lines not yet saved go (a quit, a file in the box's place): asks whether
     /// to save them; false when the user cancelled or the save failed.
     bool MayLetHeardLinesGo();
     /// Stops listening and waits until the lines the decoder still holds are in the box.
     void StopListeningAndWait();
-    /// The journal of the listening now running keeps `line`, heard `seconds` into it.
+    /// The journal of `run` keeps `line`, heard while it listened.
     void KeepHeardLine(const HeardRuns::Run& run, const audio::TranscribedLine& line);
     void CreateAudioMenu();
     AudioWindow& AudioWindowInstance();

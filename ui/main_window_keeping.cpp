@@ -11,12 +11,14 @@
 #include "toolkit/guttered_text_edit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,6 +34,19 @@ namespace {
 constexpr int ReadOutWaitMs = 60'000;
 
 }  // namespace
+
+void MainWindow::AskBeforeTheDesktopSessionEnds() {
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        // Without leave to ask, the journals keep the lines for the next start.
+        if (manager.allowsInteraction()) {
+            const bool mayEnd = MayLetHeardLinesGo();
+            manager.release();
+            if (!mayEnd) {
+                manager.cancel();
+            }
+        }
+    });
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!MayLetHeardLinesGo()) {
@@ -84,12 +99,10 @@ void MainWindow::StopListeningAndWait() {
 }
 
 void MainWindow::KeepHeardLine(const HeardRuns::Run& run, const audio::TranscribedLine& line) {
-    JournalLine kept{{}, line.PayloadConfidence(), QString::fromStdString(line.text)};
-    if (const std::optional<QDateTime>& start = m_session.ClockStart()) {
-        kept.heardUtc = start->addMSecs(std::llround(line.startSeconds * 1000)).toUTC();
-    } else {
-        kept.heardUtc = QDateTime::currentDateTimeUtc();
-    }
+    // Its seconds count from its own run's start, also when it is read out after a new
+    // listening began.
+    const JournalLine kept{run->Start().addMSecs(std::llround(line.startSeconds * 1000)),
+                           line.PayloadConfidence(), QString::fromStdString(line.text)};
     if (const std::optional<QString> problem = run->Append(kept)) {
         // The line is in the box; only the copy that would survive a crash is missing.
         statusBar()->showMessage(tr("Heard lines not kept on disk in %1: %2")
