@@ -3,6 +3,7 @@
 #include "recording_decoder.h"
 
 #include "baseband.h"
+#include "dc_blocker.h"
 #include "key_evidence.h"
 #include "line_pause.h"
 #include "line_search.h"
@@ -69,6 +70,13 @@ double UnitSamplesOfWpm(double wpm) {
     return 1.2 / wpm * BasebandMixer::OutputRate;
 }
 
+/// A float recording may hold anything. A sample that is no number would stay in every
+/// average after it and silence the rest of the recording; it is taken as silence, and one
+/// beyond full scale as full scale, as a sound card would have clipped it.
+float PlayableSample(float sample) {
+    return std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
+}
+
 }  // namespace
 
 struct RecordingDecoder::Pipeline {
@@ -81,6 +89,7 @@ struct RecordingDecoder::Pipeline {
     Pipeline(int sampleRate, DecoderOptions decoderOptions, LineHandler handler)
         : options(decoderOptions),
           onLine(std::move(handler)),
+          dcBlocker(WorkingRate),
           tracker(WorkingRate, decoderOptions.toneHz),
           mixer(WorkingRate),
           delay(static_cast<std::size_t>(LookAheadSeconds * WorkingRate)) {
@@ -107,6 +116,9 @@ struct RecordingDecoder::Pipeline {
     DecoderOptions options;
     LineHandler onLine;
     std::unique_ptr<Resampler> resampler;
+    std::vector<float> playable;
+    DcBlocker dcBlocker;
+    std::vector<float> blocked;
     ToneTracker tracker;
     BasebandMixer mixer;
     std::vector<float> delay;
@@ -130,10 +142,13 @@ struct RecordingDecoder::Pipeline {
 };
 
 void RecordingDecoder::Pipeline::PutWorking(std::span<const float> samples) {
+    // The window's level shows what came in, offset and all.
     if (options.observer != nullptr) {
         options.observer->OnWorkingSamples(samples, WorkingRate);
     }
-    for (const float sample : samples) {
+    blocked.assign(samples.begin(), samples.end());
+    dcBlocker.Filter(blocked);
+    for (const float sample : blocked) {
         const std::int64_t index = received++;
         tracker.Put(std::span<const float>(&sample, 1),
                     [&](double toneHz, double noisePower, bool acquired) {
@@ -378,10 +393,13 @@ RecordingDecoder::RecordingDecoder(int sampleRate, DecoderOptions options, LineH
 RecordingDecoder::~RecordingDecoder() = default;
 
 void RecordingDecoder::Put(std::span<const float> samples) {
+    std::vector<float>& playable = m_pipeline->playable;
+    playable.resize(samples.size());
+    std::transform(samples.begin(), samples.end(), playable.begin(), PlayableSample);
     if (m_pipeline->resampler) {
-        m_pipeline->PutWorking(m_pipeline->resampler->Put(samples, false));
+        m_pipeline->PutWorking(m_pipeline->resampler->Put(playable, false));
     } else {
-        m_pipeline->PutWorking(samples);
+        m_pipeline->PutWorking(playable);
     }
 }
 

@@ -2,19 +2,21 @@
 // SPDX-License-Identifier: ISC
 #include "recording_file.h"
 
+#include "mpeg_reader.h"
+#include "recording_reader.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sndfile.h>
-#include <string_view>
 #include <vector>
 
 namespace kelma::audio {
 
 namespace {
 
-constexpr sf_count_t BlockFrames = 16384;
+constexpr std::size_t BlockFrames = 16384;
 
 struct SoundFileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
@@ -48,24 +50,6 @@ bool BeginsLikeAudio(const std::string& path) {
            text.starts_with(".snd") || mpegSync;
 }
 
-/// libsndfile reads a WAV or AIFF file cut short up to where it ends and says so only in its
-/// log, as the data chunk's length in the header followed by "(should be N)".
-std::string TruncationNote(SNDFILE* file) {
-    std::array<char, 8192> log{};
-    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
-    std::string_view text(log.data());
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text.substr(start, end - start);
-        if ((line.starts_with("data") || line.starts_with("SSND")) &&
-            line.find("should be") != std::string_view::npos) {
-            return std::string(line);
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
 }  // namespace
 
 FileKind ProbeFile(const std::string& path) {
@@ -73,6 +57,10 @@ FileKind ProbeFile(const std::string& path) {
     // mark of a Unicode text decides first.
     if (BeginsWithTextMark(path)) {
         return FileKind::Text;
+    }
+    // Not opened to find out: libsndfile lets the MP3 decoder print on standard error.
+    if (HoldsMpegAudio(path)) {
+        return FileKind::Recording;
     }
     SF_INFO info{};
     if (SoundFile file{sf_open(path.c_str(), SFM_READ, &info)}) {
@@ -85,31 +73,23 @@ RecordingResult DecodeRecordingFile(const std::string& path, const DecoderOption
                                     const RecordingDecoder::LineHandler& onLine,
                                     const std::function<bool(double)>& onProgress) {
     RecordingResult result;
-    SF_INFO info{};
-    SoundFile file{sf_open(path.c_str(), SFM_READ, &info)};
-    if (!file) {
-        result.error = sf_strerror(nullptr);
+    const std::unique_ptr<RecordingReader> reader = OpenRecordingReader(path, result.error);
+    if (!reader) {
         return result;
     }
-    if (info.channels < 1 || info.samplerate < 1000 || info.samplerate > 768000) {
+    const int sampleRate = reader->SampleRate();
+    if (reader->Channels() < 1 || sampleRate < 1000 || sampleRate > 768000) {
         result.error = "unsupported channel count or sample rate";
         return result;
     }
-    if (const std::string cut = TruncationNote(file.get()); !cut.empty()) {
-        result.error = "truncated data (" + cut + ")";
-        return result;
-    }
-    RecordingDecoder decoder(info.samplerate, options, onLine);
-    const auto channels = static_cast<std::size_t>(info.channels);
-    std::vector<float> interleaved(static_cast<std::size_t>(BlockFrames) * channels);
-    std::vector<float> mono(static_cast<std::size_t>(BlockFrames));
-    sf_count_t done = 0;
-    while (true) {
-        const sf_count_t frames = sf_readf_float(file.get(), interleaved.data(), BlockFrames);
-        if (frames <= 0) {
-            break;
-        }
-        for (sf_count_t frame = 0; frame < frames; ++frame) {
+    RecordingDecoder decoder(sampleRate, options, onLine);
+    const auto channels = static_cast<std::size_t>(reader->Channels());
+    std::vector<float> interleaved(BlockFrames * channels);
+    std::vector<float> mono(BlockFrames);
+    const std::int64_t length = reader->Frames();
+    std::int64_t done = 0;
+    while (const std::int64_t frames = reader->Read(interleaved)) {
+        for (std::int64_t frame = 0; frame < frames; ++frame) {
             float sum = 0;
             for (std::size_t channel = 0; channel < channels; ++channel) {
                 sum += interleaved[static_cast<std::size_t>(frame) * channels + channel];
@@ -118,25 +98,24 @@ RecordingResult DecodeRecordingFile(const std::string& path, const DecoderOption
         }
         decoder.Put(std::span<const float>(mono.data(), static_cast<std::size_t>(frames)));
         done += frames;
+        // A guessed length may fall short of what the file holds.
         const double share =
-            info.frames > 0 ? static_cast<double>(done) / static_cast<double>(info.frames) : -1.0;
+            length > 0 ? std::min(1.0, static_cast<double>(done) / static_cast<double>(length))
+                       : -1.0;
         if (onProgress && !onProgress(share)) {
             result.stopped = true;
             return result;
         }
     }
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        result.error = sf_strerror(file.get());
-        return result;
-    }
-    // A file cut short reads to its last whole block without an error: its length tells.
-    if (info.frames > 0 && done < info.frames &&
-        (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG) {
-        result.error = "truncated data (ends before its last sample)";
-        return result;
-    }
+    // What was heard up to a damaged or missing part is read out all the same, before the
+    // reason.
     decoder.Finish();
-    result.seconds = static_cast<double>(done) / info.samplerate;
+    result.error = reader->Error();
+    if (result.error.empty() && reader->LengthIsExact() && done < length) {
+        // A file cut short reads to its last whole block without an error: its length tells.
+        result.error = "truncated data (ends before its last sample)";
+    }
+    result.seconds = static_cast<double>(done) / sampleRate;
     return result;
 }
 

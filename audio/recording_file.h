@@ -10,7 +10,8 @@
 namespace kelma::audio {
 
 /// How a decode of a recording file ended: `error` is empty on success, otherwise why the
-/// file could not be read, in libsndfile's words.
+/// file could not be read whole, in its decoding library's words. The lines heard before a
+/// damaged or missing part have been handed on all the same.
 struct RecordingResult {
     std::string error;
     double seconds = 0;    ///< the length of what was read

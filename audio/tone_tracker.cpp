@@ -60,6 +60,9 @@ ToneTracker::ToneTracker(int sampleRate, std::optional<double> pinnedHz)
     const double binHz = m_sampleRate / FftSize;
     m_lowBin = std::max(2, static_cast<int>(LowestToneHz / binHz));
     m_highBin = std::min(FftSize / 2 - 2, static_cast<int>(std::ceil(HighestToneHz / binHz)));
+    // Until a tone is found the decoder still listens somewhere: in the band where tones are
+    // sought, not at 0 Hz, where a sound card's offset or mains hum would pass for one.
+    m_toneHz = (m_lowBin + m_highBin) * binHz / 2;
     if (m_pinnedHz) {
         m_toneHz = *m_pinnedHz;
         m_acquired = true;

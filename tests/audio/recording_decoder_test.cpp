@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,78 @@ TEST(RecordingDecoder, InventsNoFrameFromNoise) {
                 << "with carrier: " << carrier << ", listening: " << live;
         }
     }
+}
+
+// A level held with no keying is no Morse: a recording that is a constant (or steps to one
+// and stays there), a sound card's offset, mains hum. None may be read as marks.
+TEST(RecordingDecoder, LevelWithoutKeyingGivesNoLine) {
+    constexpr int Rate = 8000;
+    constexpr double Seconds = 180;
+    struct Level {
+        const char* name;
+        float (*at)(double seconds, std::mt19937& noise);
+    };
+    const std::vector<Level> cases = {
+        {"constant", [](double, std::mt19937&) { return 0.5f; }},
+        {"step to a constant",
+         [](double seconds, std::mt19937&) { return seconds < 10 ? 0.0f : 0.5f; }},
+        {"offset in noise",
+         [](double, std::mt19937& noise) {
+             return 0.2f + std::normal_distribution<float>(0, 0.01f)(noise);
+         }},
+        {"mains hum in noise",
+         [](double seconds, std::mt19937& noise) {
+             return static_cast<float>(0.2 * std::sin(2 * std::numbers::pi * 50 * seconds)) +
+                    std::normal_distribution<float>(0, 0.01f)(noise);
+         }},
+    };
+    for (const Level& level : cases) {
+        for (const bool live : {false, true}) {
+            std::vector<TranscribedLine> lines;
+            DecoderOptions options;
+            options.live = live;
+            RecordingDecoder decoder(Rate, options,
+                                     [&](const TranscribedLine& line) { lines.push_back(line); });
+            std::mt19937 noise(7);
+            std::vector<float> block(4000);
+            for (int start = 0; start < static_cast<int>(Seconds * Rate);
+                 start += static_cast<int>(block.size())) {
+                for (std::size_t i = 0; i < block.size(); ++i) {
+                    block[i] =
+                        level.at(static_cast<double>(start + static_cast<int>(i)) / Rate, noise);
+                }
+                decoder.Put(block);
+            }
+            decoder.Finish();
+            EXPECT_EQ(lines.size(), 0u) << level.name << ", listening: " << live
+                                        << ", first: " << (lines.empty() ? "" : lines.front().text);
+        }
+    }
+}
+
+TEST(RecordingDecoder, KeyingOnAnOffsetDecodes) {
+    PassOptions options;
+    options.frameCount = 2;
+    options.seed = 17;
+    options.snrDb = 0;
+    PassSynthesizer pass(options);
+    const std::vector<std::string> truth = pass.Lines();
+    std::vector<TranscribedLine> lines;
+    RecordingDecoder decoder(pass.SampleRate(), {},
+                             [&](const TranscribedLine& line) { lines.push_back(line); });
+    std::vector<float> block(4096);
+    while (const std::size_t count = pass.Render(block)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            block[i] = block[i] * 0.5f + 0.4f;
+        }
+        decoder.Put(std::span<const float>(block.data(), count));
+    }
+    decoder.Finish();
+    std::vector<std::string> texts;
+    for (const TranscribedLine& line : lines) {
+        texts.push_back(line.text);
+    }
+    EXPECT_EQ(texts, truth);
 }
 
 }  // namespace

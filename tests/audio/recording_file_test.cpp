@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sndfile.h>
 #include <string>
 #include <unistd.h>
@@ -149,6 +151,61 @@ TEST_F(RecordingFiles, BadRecordingsGiveTheReasonAsData) {
     std::string error;
     Texts(m_folder / "missing.wav", &error);
     EXPECT_NE(error, "");
+}
+
+// A float recording can hold values no sound card gives: each counts as silence or as full
+// scale, and the rest of the recording decodes as if it were not there.
+TEST_F(RecordingFiles, SampleThatIsNoSoundLeavesTheRestAsItWas) {
+    const fs::path clean = m_folder / "clean.wav";
+    const auto truth = WritePass(clean, "wavfloat");
+    SF_INFO info{};
+    SNDFILE* in = sf_open(clean.c_str(), SFM_READ, &info);
+    ASSERT_NE(in, nullptr);
+    std::vector<float> samples(static_cast<std::size_t>(info.frames));
+    sf_read_float(in, samples.data(), info.frames);
+    sf_close(in);
+    ASSERT_EQ(Texts(clean), truth);
+
+    struct OddSample {
+        const char* name;
+        float value;
+    };
+    const std::vector<OddSample> cases = {
+        {"not a number", std::numeric_limits<float>::quiet_NaN()},
+        {"plus infinity", std::numeric_limits<float>::infinity()},
+        {"minus infinity", -std::numeric_limits<float>::infinity()},
+        {"fifty times full scale", 50.0f},
+        {"minus fifty times full scale", -50.0f},
+    };
+    for (const OddSample& odd : cases) {
+        // In the middle of the first line, while it keys.
+        std::vector<float> spoilt = samples;
+        const std::size_t at = static_cast<std::size_t>(10.0 * info.samplerate);
+        spoilt[at] = odd.value;
+        const fs::path path = m_folder / "odd.wav";
+        SF_INFO format = info;
+        SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &format);
+        ASSERT_NE(out, nullptr);
+        sf_write_float(out, spoilt.data(), static_cast<sf_count_t>(spoilt.size()));
+        sf_close(out);
+
+        // libsndfile hands the value on as it is.
+        SF_INFO backInfo{};
+        SNDFILE* back = sf_open(path.c_str(), SFM_READ, &backInfo);
+        ASSERT_NE(back, nullptr);
+        std::vector<float> read(spoilt.size());
+        ASSERT_EQ(sf_read_float(back, read.data(), static_cast<sf_count_t>(read.size())),
+                  static_cast<sf_count_t>(read.size()));
+        sf_close(back);
+        EXPECT_EQ(std::isnan(read[at]), std::isnan(odd.value)) << odd.name;
+        if (!std::isnan(odd.value)) {
+            EXPECT_EQ(read[at], odd.value) << odd.name;
+        }
+
+        std::string error;
+        EXPECT_EQ(Texts(path, &error), truth) << odd.name;
+        EXPECT_EQ(error, "") << odd.name;
+    }
 }
 
 TEST_F(RecordingFiles, TextLogIsNotARecording) {

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <sndfile.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,16 +66,45 @@ std::vector<std::string> Field(const std::string& csv, std::size_t column) {
     return values;
 }
 
+/// The samples of a mono recording, through libsndfile.
+std::vector<float> ReadSamples(const fs::path& path, SF_INFO& info) {
+    info = {};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        return {};
+    }
+    std::vector<float> samples(static_cast<std::size_t>(info.frames));
+    samples.resize(static_cast<std::size_t>(
+        sf_read_float(file, samples.data(), static_cast<sf_count_t>(samples.size()))));
+    sf_close(file);
+    return samples;
+}
+
+/// Writes mono float samples as a float WAV, as a recording program may.
+bool WriteFloatWav(const fs::path& path, const std::vector<float>& samples, int sampleRate) {
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        return false;
+    }
+    const auto count = static_cast<sf_count_t>(samples.size());
+    const bool written = sf_write_float(file, samples.data(), count) == count;
+    return sf_close(file) == 0 && written;
+}
+
 class RecordingProgram : public kelma::test::ProgramTest {
   protected:
     RecordingProgram() : ProgramTest(Program, "kelma4-cli-audio-") {}
 
     ProgramRun Run(const std::string& arguments) const { return RunIn(arguments, m_dir); }
 
-    /// Writes a pass of two frames as `name` in `format`, and its true log as truth.log.
-    void WritePass(const std::string& name, const std::string& format) const {
+    /// Writes a pass of `frames` frames as `name` in `format`, and its true log as truth.log.
+    void WritePass(const std::string& name, const std::string& format, int frames = 2) const {
         kelma::bench::PassOptions options;
-        options.frameCount = 2;
+        options.frameCount = frames;
         options.seed = 61;
         options.snrDb = 0;
         options.pitchHz = 900;
@@ -183,6 +215,70 @@ TEST_F(RecordingProgram, UnreadableRecordingIsReportedAndTheOthersDecoded) {
     EXPECT_EQ(second.rfind("kelma4-decode: cannot read 'truncated.wav': truncated", 0), 0u)
         << run.err;
     EXPECT_EQ(FrameColumns(run.out), FrameColumns(Run("truth.log").out));
+}
+
+// A float recording can hold values no sound card gives; one of them costs the frames
+// nothing.
+TEST_F(RecordingProgram, SampleThatIsNoSoundCostsNoFrame) {
+    WritePass("pass.wav", "wavfloat");
+    SF_INFO info{};
+    const std::vector<float> samples = ReadSamples(m_dir / "pass.wav", info);
+    ASSERT_FALSE(samples.empty());
+    const std::vector<std::string> truth = FrameColumns(Run("truth.log").out);
+    ASSERT_EQ(truth.size(), 2u);
+    for (const float odd :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 50.0f}) {
+        std::vector<float> spoilt = samples;
+        spoilt[static_cast<std::size_t>(10 * info.samplerate)] = odd;  // while the first line keys
+        ASSERT_TRUE(WriteFloatWav(m_dir / "odd.wav", spoilt, info.samplerate));
+
+        const ProgramRun run = Run("odd.wav");
+        EXPECT_EQ(run.status, 0) << odd << run.err;
+        EXPECT_EQ(run.err, "") << odd;
+        EXPECT_EQ(FrameColumns(run.out), truth) << odd;
+    }
+}
+
+// A level held for minutes with no keying is no Morse: not one line, not even a "T".
+TEST_F(RecordingProgram, LevelWithoutKeyingGivesNoLine) {
+    constexpr int Rate = 8000;
+    std::vector<float> constant(static_cast<std::size_t>(180 * Rate), 0.5f);
+    std::vector<float> step = constant;
+    std::fill(step.begin(), step.begin() + 10 * Rate, 0.0f);
+    ASSERT_TRUE(WriteFloatWav(m_dir / "constant.wav", constant, Rate));
+    ASSERT_TRUE(WriteFloatWav(m_dir / "step.wav", step, Rate));
+
+    for (const char* name : {"constant.wav", "step.wav"}) {
+        const ProgramRun run = Run(std::string("--transcript ") + name);
+        EXPECT_EQ(run.status, 0) << name << run.err;
+        EXPECT_EQ(run.out, "") << name;
+    }
+}
+
+// An MP3 cut short, as an interrupted copy leaves it, is told as a WAV cut short is, after
+// the frames it still holds; the MP3 decoder's own warnings stay off standard error.
+TEST_F(RecordingProgram, CutMp3IsReportedAfterItsFrames) {
+    WritePass("pass.mp3", "mp3", 3);
+    const ProgramRun whole = Run("pass.mp3");
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.err, "");
+    const std::vector<std::string> truth = FrameColumns(Run("truth.log").out);
+    EXPECT_EQ(FrameColumns(whole.out), truth);
+
+    const std::string bytes = ReadFile(m_dir / "pass.mp3");
+    std::ofstream(m_dir / "cut.mp3", std::ios::binary) << bytes.substr(0, bytes.size() * 55 / 100);
+    for (const char* options : {"", "-j 1 "}) {
+        const ProgramRun run = Run(std::string(options) + "cut.mp3 truth.log");
+        EXPECT_EQ(run.status, 1) << options;
+        EXPECT_EQ(run.err,
+                  "kelma4-decode: cannot read 'cut.mp3': truncated data (ends before its last "
+                  "sample)\n")
+            << options;
+        // The first frame whole, then the log's.
+        std::vector<std::string> expected = {truth.front()};
+        expected.insert(expected.end(), truth.begin(), truth.end());
+        EXPECT_EQ(FrameColumns(run.out), expected) << options;
+    }
 }
 
 TEST_F(RecordingProgram, PinnedToneAndSpeed) {
