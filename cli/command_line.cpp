@@ -60,7 +60,10 @@ int RunCommandLine(int argc, char** argv) {
     app.set_version_flag("--version", "kelma4-decode " KELMA_VERSION);
     app.footer(
         "Exit status: 0 when every input was decoded, 1 when an input could not be read,\n"
-        "2 on a bad option, 3 when the output could not be written.");
+        "changed while it was read or is the output file (then nothing is written), 2 on a\n"
+        "bad option, 3 when the output could not be written. Stopped by SIGINT or SIGTERM\n"
+        "(without --rejects), it leaves only whole records in the output and ends by that\n"
+        "signal (status 130 or 143 in a shell).");
 
     try {
         app.parse(argc, argv);

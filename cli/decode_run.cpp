@@ -4,8 +4,12 @@
 
 #include "batch_decoder.h"
 #include "export/file_name_text.h"
+#include "file_stamp.h"
 #include "held_payloads.h"
+#include "interrupt_watch.h"
 #include "log_decoding.h"
+#include "open_file_limit.h"
+#include "output_is_input.h"
 #include "output_sinks.h"
 #include "output_stream.h"
 #include "piece_starts.h"
@@ -34,6 +38,8 @@ struct Input {
     bool isStdin = false;
     bool isRecording = false;
     std::optional<std::uint64_t> size;
+    /// As the run found it, to tell whether it changed while it was read.
+    std::optional<FileStamp> stamp;
     std::size_t firstTask = 0;
     std::size_t taskCount = 1;
     // The counts of the pieces of a cut file, each published by its worker.
@@ -52,9 +58,16 @@ struct Task {
     int openError = 0;
     PieceResult result;
     std::optional<std::uint64_t>
-        outputBytes;  ///< told as soon as known, so that later tasks can place theirs
+        outputBytes;       ///< told as soon as known, so that later tasks can place theirs
+    bool changed = false;  ///< the input was not what the run found when it started
+    // In place: the whole records written at the task's offset, and whether they are all of
+    // its records.
+    std::uint64_t placedBytes = 0;
+    bool allPlaced = false;
     bool done = false;
 };
+
+constexpr const char* ChangedWhileRead = "the file changed while it was read";
 
 void ReportUnreadable(const std::string& file, const char* reason) {
     std::fprintf(stderr, "kelma4-decode: cannot read '%s': %s\n", TerminalText(file).c_str(),
@@ -87,8 +100,8 @@ class Run {
     void Classify();
     void Plan(bool cutFiles);
     bool CanWriteAtOffsets() const;
-    int GoInOrder();
-    int GoAtOffsets();
+    int GoInOrder(const InterruptWatch& watch);
+    int GoAtOffsets(const InterruptWatch& watch);
     void Work();
     void RunTask(Task& task);
     void RunTaskAtOffset(Task& task);
@@ -98,6 +111,7 @@ class Run {
     bool WaitForEarlierCounts(Input& input, Task& task);
     bool WriteTask(Task& task, ProgressMeter& progress);
     bool Write(const char* bytes, std::size_t count);
+    void CutAfterPlacedRecords();
     int EndOnOutputFailure(int statusSoFar);
     void Stop();
 
@@ -108,6 +122,7 @@ class Run {
     std::deque<Input> m_inputs;
     std::deque<Task> m_tasks;
     std::atomic<int> m_writeError{0};
+    std::size_t m_jobLimit = 1;  ///< what the options and the limit of open files allow
     std::size_t m_jobs = 1;
     bool m_atOffsets = false;
     int m_outputFd = -1;
@@ -124,11 +139,12 @@ void Run::Classify() {
         input.name = file;
         input.isStdin = file == "-";
         input.isRecording = IsRecording(file, m_options.input);
+        input.stamp = input.isStdin ? StampOf(STDIN_FILENO) : StampOf(file);
     }
 }
 
 void Run::Plan(bool cutFiles) {
-    const std::size_t jobs = std::max(1u, m_options.jobs);
+    const std::size_t jobs = m_jobLimit;
     // Cut files only where there are fewer inputs than jobs.
     const std::size_t piecesPerFile =
         !cutFiles || m_inputs.size() >= jobs ? 1 : (jobs + m_inputs.size() - 1) / m_inputs.size();
@@ -187,6 +203,7 @@ void Run::RunTask(Task& task) {
             input.isRecording || m_options.transcript
                 ? DecodeRecordingOrCopyLog(fd, input.name, input.isRecording, m_options, task.queue)
                 : DecodePiece(fd, task.piece, input.name, m_options.format, task.queue);
+        task.changed = ChangedSince(input.stamp, fd);
         if (!input.isStdin) {
             ::close(fd);
         }
@@ -222,7 +239,11 @@ bool Run::Write(const char* bytes, std::size_t count) {
 }
 
 bool Run::WriteTask(Task& task, ProgressMeter& progress) {
-    while (std::unique_ptr<OutputChunk> chunk = task.queue.Next()) {
+    while (!m_stop) {
+        std::unique_ptr<OutputChunk> chunk = task.queue.Next();
+        if (chunk == nullptr) {
+            break;
+        }
         if (!Write(chunk->bytes.data(), chunk->used)) {
             return false;
         }
@@ -261,13 +282,17 @@ int Run::EndOnOutputFailure(int statusSoFar) {
 int Run::Go() {
     m_outputFd = fileno(m_output);
     Classify();
+    m_jobLimit = JobsWithinOpenFileLimit(m_options.jobs);
     // Cutting a file pays only where the pieces can be written in place: streamed in order,
     // a piece could run no more than a few chunks ahead of the one before it.
-    const bool inPlace = m_options.jobs > 1 && CanWriteAtOffsets();
+    const bool inPlace = m_jobLimit > 1 && CanWriteAtOffsets();
     Plan(inPlace);
-    m_jobs = std::min<std::size_t>(std::max(1u, m_options.jobs), m_tasks.size());
+    m_jobs = std::min(m_jobLimit, m_tasks.size());
     m_atOffsets = inPlace && m_jobs > 1;
-    return m_atOffsets ? GoAtOffsets() : GoInOrder();
+    InterruptWatch watch([this] { Stop(); });
+    const int status = m_atOffsets ? GoAtOffsets(watch) : GoInOrder(watch);
+    watch.Finish();
+    return status;
 }
 
 /// Whether every task can write its records in place: the output is a regular file (or
@@ -312,7 +337,7 @@ void Run::RunTaskAtOffset(Task& task) {
         task.openError = errno;
     } else {
         if (task.pieceIndex + 1 < input.taskCount) {
-            PieceResult counts = CountPiece(fd, task.piece);
+            PieceResult counts = CountPiece(fd, task.piece, m_stop);
             std::lock_guard lock(input.countsMutex);
             input.counts[task.pieceIndex] = counts;
             input.counted.notify_all();
@@ -325,8 +350,10 @@ void Run::RunTaskAtOffset(Task& task) {
         if (counted && !offset) {
             // Its first line is known once the counts before it are.
             held.emplace(task.piece.position.firstLine);
-            task.result = HoldPiece(fd, task.piece, input.name, m_options.format, *held);
-            if (held->Error() == 0) {
+            task.result = HoldPiece(fd, task.piece, input.name, m_options.format, *held, m_stop);
+            if (task.result.outcome == PieceOutcome::Stopped && held->Error() == 0) {
+                held.reset();  // the run stopped: nothing more to write
+            } else if (held->Error() == 0) {
                 std::lock_guard lock(m_progressMutex);
                 task.outputBytes = task.result.outputBytes;
                 m_progressed.notify_all();
@@ -342,14 +369,17 @@ void Run::RunTaskAtOffset(Task& task) {
         offset = WaitForEarlierSizes(task);
     }
     std::uint64_t written = 0;
+    bool allWritten = fd < 0;  // an input that cannot be opened has no records
     int writeError = held ? held->Error() : 0;
     if (fd >= 0 && counted && !m_stop && writeError == 0) {
         OffsetSink sink(m_outputFd, *offset, m_stop);
         if (held) {
-            WriteHeldPiece(*held, task.piece.firstFrame, input.name, m_options.format, sink);
+            allWritten =
+                WriteHeldPiece(*held, task.piece.firstFrame, input.name, m_options.format, sink);
             writeError = held->Error();
         } else {
             task.result = DecodePiece(fd, task.piece, input.name, m_options.format, sink);
+            allWritten = task.result.outcome != PieceOutcome::Stopped;
         }
         written = sink.Offset() - *offset;
         writeError = sink.Error() != 0 ? sink.Error() : writeError;
@@ -360,12 +390,15 @@ void Run::RunTaskAtOffset(Task& task) {
         Stop();
     }
     if (fd >= 0) {
+        task.changed = ChangedSince(input.stamp, fd);
         ::close(fd);
     }
     std::lock_guard lock(m_progressMutex);
     if (!held) {
         task.outputBytes = written;
     }
+    task.placedBytes = written;
+    task.allPlaced = allWritten && writeError == 0;
     task.done = true;
     m_progressed.notify_all();
 }
@@ -397,7 +430,7 @@ std::uint64_t Run::WaitForEarlierSizes(const Task& task) {
     return offset;
 }
 
-int Run::GoAtOffsets() {
+int Run::GoAtOffsets(const InterruptWatch& watch) {
     std::fflush(m_output);
     m_outputStart = static_cast<std::uint64_t>(lseek(m_outputFd, 0, SEEK_CUR));
     if (m_options.format == ExportFormat::Csv) {
@@ -430,12 +463,36 @@ int Run::GoAtOffsets() {
     for (std::thread& worker : workers) {
         worker.join();
     }
+    if (watch.Signal() != 0) {
+        CutAfterPlacedRecords();
+        watch.EndBySignal();
+    }
     if (m_writeError != 0) {
         return EndOnOutputFailure(status);
     }
     // Later writers to the same output go on after the records.
     lseek(m_outputFd, static_cast<off_t>(end), SEEK_SET);
     return status;
+}
+
+/// After an interruption, the records of the tasks after the first that was not written whole
+/// (in their places, maybe past a gap never written) are cut away, and with them what the
+/// output held beyond; later writers to the output go on from there.
+void Run::CutAfterPlacedRecords() {
+    std::uint64_t end = m_outputStart;
+    for (const Task& task : m_tasks) {
+        end += task.placedBytes;
+        if (!task.allPlaced) {
+            break;
+        }
+    }
+    struct stat status {};
+    if (fstat(m_outputFd, &status) == 0 && S_ISREG(status.st_mode) &&
+        ::ftruncate(m_outputFd, static_cast<off_t>(end)) != 0) {
+        std::fprintf(stderr, "kelma4-decode: cannot cut the output back to its whole records: %s\n",
+                     std::strerror(errno));
+    }
+    lseek(m_outputFd, static_cast<off_t>(end), SEEK_SET);
 }
 
 /// Tells what went wrong with an input, once, after its records.
@@ -454,10 +511,16 @@ int Run::ReportInput(const Input& input) {
             return ExitInputFailed;
         }
     }
+    for (std::size_t i = 0; i < input.taskCount; ++i) {
+        if (m_tasks[input.firstTask + i].changed) {
+            ReportUnreadable(input.name, ChangedWhileRead);
+            return ExitInputFailed;
+        }
+    }
     return ExitOk;
 }
 
-int Run::GoInOrder() {
+int Run::GoInOrder(const InterruptWatch& watch) {
     std::vector<std::thread> workers;
     for (std::size_t i = 0; i < m_jobs; ++i) {
         workers.emplace_back([this] { Work(); });
@@ -475,7 +538,7 @@ int Run::GoInOrder() {
     }();
     ProgressMeter progress;
     for (Input& input : m_inputs) {
-        for (std::size_t i = 0; i < input.taskCount && written; ++i) {
+        for (std::size_t i = 0; i < input.taskCount && written && !m_stop; ++i) {
             Task& task = m_tasks[input.firstTask + i];
             if (i == 0) {
                 // Known once the first piece's worker has opened the input.
@@ -493,6 +556,11 @@ int Run::GoInOrder() {
             m_progressed.notify_all();
         }
         progress.End();
+        if (watch.Signal() != 0) {
+            // Every chunk went out whole. The workers are not waited for: one may be reading
+            // a terminal.
+            watch.EndBySignal();
+        }
         if (!written) {
             Stop();
             joinAll();
@@ -518,8 +586,13 @@ int RunGeneralPath(const RunOptions& options, std::FILE* output) {
         std::fprintf(stderr, "kelma4-decode: cannot write output: %s\n", stream.Error().c_str());
         return ExitOutputFailed;
     };
-    int status = ExitOk;
+    std::vector<std::optional<FileStamp>> stamps;
     for (const std::string& file : options.files) {
+        stamps.push_back(file == "-" ? StampOf(STDIN_FILENO) : StampOf(file));
+    }
+    int status = ExitOk;
+    for (std::size_t fileIndex = 0; fileIndex < options.files.size(); ++fileIndex) {
+        const std::string& file = options.files[fileIndex];
         const bool isStdin = file == "-";
         std::FILE* input = isStdin ? stdin : std::fopen(file.c_str(), "rb");
         if (input == nullptr) {
@@ -542,6 +615,10 @@ int RunGeneralPath(const RunOptions& options, std::FILE* output) {
             result =
                 DecodeInput(input, file, options.format, options.reportRejects, stream, progress);
         }
+        if (result.outcome == InputOutcome::Decoded &&
+            ChangedSince(stamps[fileIndex], fileno(input))) {
+            result = {InputOutcome::ReadFailed, ChangedWhileRead};
+        }
         if (!isStdin) {
             std::fclose(input);
         }
@@ -559,6 +636,9 @@ int RunGeneralPath(const RunOptions& options, std::FILE* output) {
 }  // namespace
 
 int RunBatchDecoder(const RunOptions& options, std::FILE* output) {
+    if (ReportInputsThatAreTheOutput(options.files, fileno(output))) {
+        return ExitInputFailed;
+    }
     // Only the general reader sees the lines that are no payload.
     if (options.path == DecodePath::General || options.reportRejects) {
         return RunGeneralPath(options, output);

@@ -133,20 +133,20 @@ PieceResult CopyInput(int fd, ChunkSink& sink) {
     return result;
 }
 
-PieceResult CountPiece(int fd, const InputPiece& piece) {
+PieceResult CountPiece(int fd, const InputPiece& piece, const std::atomic<bool>& stop) {
     std::int64_t payloads = 0;
     FastLogReader reader(
         [&payloads](std::span<const FoundPayload> batch) {
             payloads += static_cast<std::int64_t>(batch.size());
         },
         piece.position);
-    PieceResult result = ReadPiece(fd, piece, reader, [](std::uint64_t) { return true; });
+    PieceResult result = ReadPiece(fd, piece, reader, [&stop](std::uint64_t) { return !stop; });
     result.payloads = payloads;
     return result;
 }
 
 PieceResult HoldPiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format,
-                      HeldPayloads& held) {
+                      HeldPayloads& held, const std::atomic<bool>& stop) {
     FastFrameWriter fastWriter(format, name);
     FrameExporter exporter(format, name);
     std::string record;
@@ -170,7 +170,7 @@ PieceResult HoldPiece(int fd, const InputPiece& piece, std::string_view name, Ex
         },
         piece.position);
     PieceResult result =
-        ReadPiece(fd, piece, reader, [&holding](std::uint64_t) { return holding; });
+        ReadPiece(fd, piece, reader, [&](std::uint64_t) { return holding && !stop; });
     result.payloads = frame - piece.firstFrame;
     result.outputBytes = bytes;
     return result;

@@ -6,6 +6,7 @@
 #include "loginput/fast_log_reader.h"
 #include "output_chunk.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,14 +45,15 @@ PieceResult DecodePiece(int fd, const InputPiece& piece, std::string_view name, 
 /// Copies the rest of the open input `fd` to `sink` as it is: a log is its own transcript.
 PieceResult CopyInput(int fd, ChunkSink& sink);
 
-/// The lines and payloads of a piece, to number the pieces after it.
-PieceResult CountPiece(int fd, const InputPiece& piece);
+/// The lines and payloads of a piece, to number the pieces after it. Ends early, as
+/// `Stopped`, once `stop` is set.
+PieceResult CountPiece(int fd, const InputPiece& piece, const std::atomic<bool>& stop);
 
 /// What `DecodePiece` would give, bytes of records included, with the piece's payloads kept
 /// in `held` instead of written: the records' offset waits on the sizes of the pieces before.
-/// Stops early if `held` cannot keep them.
+/// Stops early if `held` cannot keep them, or once `stop` is set.
 PieceResult HoldPiece(int fd, const InputPiece& piece, std::string_view name, ExportFormat format,
-                      HeldPayloads& held);
+                      HeldPayloads& held, const std::atomic<bool>& stop);
 
 /// Writes the records of the payloads in `held`, numbered from `firstFrame`, to `sink`.
 /// Returns false if the run stopped or `held` could not be read back.

@@ -8,7 +8,12 @@
 namespace kelma::cli {
 
 bool OffsetSink::Give(std::unique_ptr<OutputChunk> chunk) {
-    for (std::size_t written = 0; written < chunk->used && !m_stop;) {
+    if (m_stop) {
+        return false;
+    }
+    // A chunk holds whole records and goes out whole, so that a run stopped between two
+    // leaves whole records behind.
+    for (std::size_t written = 0; written < chunk->used;) {
         const ssize_t count = ::pwrite(m_fd, chunk->bytes.data() + written, chunk->used - written,
                                        static_cast<off_t>(m_offset));
         if (count < 0 && errno == EINTR) {
@@ -22,7 +27,7 @@ bool OffsetSink::Give(std::unique_ptr<OutputChunk> chunk) {
         m_offset += static_cast<std::uint64_t>(count);
     }
     m_spare = std::move(chunk);
-    return !m_stop;
+    return true;
 }
 
 bool StreamSink::Give(std::unique_ptr<OutputChunk> chunk) {

@@ -25,7 +25,7 @@ class OffsetSink final : public ChunkSink {
     bool Give(std::unique_ptr<OutputChunk> chunk) override;
 
     int Error() const { return m_error; }
-    /// Where the next chunk would go.
+    /// Where the next chunk would go: the end of the last whole one written.
     std::uint64_t Offset() const { return m_offset; }
 
   private:

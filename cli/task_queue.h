@@ -59,11 +59,12 @@ class TaskQueue final : public ChunkSink {
         return m_awaited;
     }
 
-    /// The next chunk for the writer, or none once the task is finished and drained.
+    /// The next chunk for the writer, or none once the task is finished and drained, or the
+    /// run stopped with none ready (its worker may wait on standard input for good).
     std::unique_ptr<OutputChunk> Next() {
         std::unique_lock lock(m_mutex);
         m_awaited = true;
-        m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished; });
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished || m_stop; });
         m_awaited = false;
         if (m_ready.empty()) {
             return nullptr;
@@ -79,7 +80,8 @@ class TaskQueue final : public ChunkSink {
         m_spare.push_back(std::move(chunk));
     }
 
-    /// Wakes a worker waiting for room after the run stopped.
+    /// Wakes a worker waiting for room, or the writer waiting for a chunk, after the run
+    /// stopped.
     void Wake() {
         std::lock_guard lock(m_mutex);
         m_changed.notify_all();

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <utility>
 
 namespace {
@@ -228,6 +229,65 @@ TEST_F(BatchDecoderClosedPipe, KeepsTheStatusOfAnInputThatFailedBefore) {
     const ProgramRun run = RunInto("head -1", " missing.log");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "kelma4-decode: cannot read 'missing.log': No such file or directory\n");
+}
+
+struct OutputCase {
+    const char* name;
+    std::string arguments;  ///< run in a folder holding x.log, y.log and link.log, x's twin
+    std::string refused;    ///< the input named as the output, or empty where the run is fine
+    friend void PrintTo(const OutputCase& testCase, std::ostream* out) { *out << testCase.name; }
+};
+
+class BatchDecoderOutput : public BatchDecoderProgram,
+                           public testing::WithParamInterface<OutputCase> {};
+
+TEST_P(BatchDecoderOutput, IsRefusedWhereItIsAnInputAndNothingIsWritten) {
+    const std::string log = ReadFile(Examples / SampleLog);
+    std::ofstream(m_dir / "x.log", std::ios::binary) << log;
+    std::ofstream(m_dir / "y.log", std::ios::binary) << log;
+    fs::create_hard_link(m_dir / "x.log", m_dir / "link.log");
+    const ProgramRun run = Start(GetParam().arguments, m_dir);
+    EXPECT_EQ(ReadFile(m_dir / "x.log"), log);
+    if (GetParam().refused.empty()) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err,
+                  "kelma4-decode: " + GetParam().refused + ": input file is output file\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchDecoderOutput,
+    testing::Values(OutputCase{"OpenedForReadingAndWriting", "-j4 x.log 1<>x.log", "x.log"},
+                    OutputCase{"AppendedTo", "-j1 x.log >>x.log", "x.log"},
+                    OutputCase{"OneOfSeveral", "-j2 y.log x.log 1<>x.log", "x.log"},
+                    OutputCase{"UnderAnotherName", "link.log >>x.log", "link.log"},
+                    OutputCase{"StandardInput", "- <x.log >>x.log", "-"},
+                    OutputCase{"NullDeviceBothWays", "/dev/null x.log >/dev/null", ""},
+                    OutputCase{"StandardInputIntoAnotherFile", "- <x.log >y.log", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchDecoderProgram, ManyJobsOverManyFilesStayWithinTheLimitOfOpenFiles) {
+    const std::string log = ReadFile(Examples / SampleLog);
+    std::string names;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "pass" + std::to_string(i) + ".log";
+        std::ofstream(m_dir / name, std::ios::binary) << log;
+        names += " " + name;
+    }
+    const ProgramRun oneJob = Start("-j1" + names, m_dir);
+    ASSERT_EQ(oneJob.status, 0) << oneJob.err;
+    const fs::path out = m_dir / "limited.csv";
+    const fs::path err = m_dir / "limited.err";
+    const std::string command = "cd '" + m_dir.string() + "' && ulimit -n 64 && '" +
+                                Program.string() + "' -j4096" + names + " >'" + out.string() +
+                                "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << ReadFile(err);
+    EXPECT_EQ(ReadFile(err), "");
+    EXPECT_EQ(ReadFile(out), oneJob.out);
 }
 
 struct TerminalNameCase {
