@@ -27,6 +27,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <ostream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -128,6 +129,7 @@ struct OfferAnswer {
     QString button;
     bool journalStays;
     bool offeredAgain;
+    friend void PrintTo(const OfferAnswer& answer, std::ostream* out) { *out << answer.name; }
 };
 
 class LeftOverRunAnswer : public UnsavedLinesTest,
@@ -293,6 +295,9 @@ struct NoRegularFileCase {
     const char* name;
     OpenWay way;
     bool fifo;  ///< a FIFO of the test's; otherwise a device
+    friend void PrintTo(const NoRegularFileCase& testCase, std::ostream* out) {
+        *out << testCase.name;
+    }
 };
 
 class NoRegularFileTest : public UnsavedLinesTest,
