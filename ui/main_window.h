@@ -173,7 +173,8 @@ class MainWindow : public QMainWindow {
     /// Puts a heard line after the box's text; `timed` when its time counts from the clock
     /// start of the listening now shown. Returns its line number in the box.
     int AppendHeardLine(const audio::TranscribedLine& line, bool timed);
-    void OnListeningStopped();
+    /// `failure` when the input stopped by itself, in words.
+    void OnListeningStopped(const std::optional<QString>& failure);
     /// Ends the listening at once, for a file that takes the box's place: lines still held
     /// are dropped.
     void AbandonListening();
@@ -210,9 +211,10 @@ class MainWindow : public QMainWindow {
     SoundInput* m_input = nullptr;
     /// The latest listening's input, also while it reads out what it held after Stop.
     QPointer<SoundInput> m_latestInput;
-    QString m_recordingShown;   ///< the recording whose transcript the box holds
-    int m_lineCount = 1;        ///< the paste box's lines before its latest edit
-    qsizetype m_boxLength = 0;  ///< and its characters
+    HeardRuns::Run m_latestRun;  ///< its journal
+    QString m_recordingShown;    ///< the recording whose transcript the box holds
+    int m_lineCount = 1;         ///< the paste box's lines before its latest edit
+    qsizetype m_boxLength = 0;   ///< and its characters
 };
 
 }  // namespace kelma::ui

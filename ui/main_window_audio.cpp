@@ -136,20 +136,30 @@ bool MainWindow::StartListening(const QAudioDevice& device) {
     StopListening();
     AudioWindow& window = AudioWindowInstance();
     auto* input = new SoundInput(this);
-    connect(input, &SoundInput::lineHeard, this,
-            [this](const audio::TranscribedLine& line) { AppendHeardLine(line, true); });
+    // One clock for the lines' times and their journal.
+    const QDateTime start = QDateTime::currentDateTime();
+    const HeardRuns::Run run = m_heardRuns.Begin(start.toUTC());
+    connect(input, &SoundInput::lineHeard, this, [this, run](const audio::TranscribedLine& line) {
+        AppendHeardLine(line, true);
+        KeepHeardLine(run, line);
+    });
     connect(input, &SoundInput::rowHeard, &window, &AudioWindow::AddRow);
     connect(input, &SoundInput::toneHeard, &window, &AudioWindow::AddTone);
     connect(input, &SoundInput::speedHeard, &window, &AudioWindow::SetSpeed);
     connect(input, &SoundInput::failed, this, [this, input](const QString& reason) {
-        // It has stopped itself and goes once the decoder has read out what it held.
+        // It has let go of the device and goes once the decoder has read out what it held.
         if (m_input == input) {
             m_input = nullptr;
             m_stopAction->setEnabled(false);
+            if (m_audio != nullptr) {
+                m_audio->StopListening();
+            }
         }
+        statusBar()->showMessage(reason);
         ShowFileProblem("ListenProblem", tr("Listen"), reason);
     });
-    connect(input, &SoundInput::stopped, this, &MainWindow::OnListeningStopped);
+    connect(input, &SoundInput::stopped, this,
+            [this, input] { OnListeningStopped(input->Failure()); });
     connect(input, &SoundInput::stopped, input, &QObject::deleteLater);
     if (const std::optional<QString> problem = input->Start(device, window.Options())) {
         delete input;
@@ -163,12 +173,16 @@ bool MainWindow::StartListening(const QAudioDevice& device) {
         m_latestInput->disconnect(this);
         m_latestInput->disconnect(&window);
         connect(m_latestInput, &SoundInput::lineHeard, this,
-                [this](const audio::TranscribedLine& line) { AppendHeardLine(line, false); });
+                [this, earlier = m_latestRun](const audio::TranscribedLine& line) {
+                    AppendHeardLine(line, false);
+                    KeepHeardLine(earlier, line);
+                });
     }
     m_input = input;
     m_latestInput = input;
+    m_latestRun = run;
     m_recordingShown.clear();
-    m_session.StartListeningTimes(QDateTime::currentDateTime());
+    m_session.StartListeningTimes(start);
     m_stopAction->setEnabled(true);
     window.StartListening(device.description());
     ShowAudioWindow();
@@ -205,33 +219,40 @@ void MainWindow::AbandonListening() {
     }
 }
 
-void MainWindow::OnListeningStopped() {
-    statusBar()->showMessage(tr("Listening stopped"));
+void MainWindow::OnListeningStopped(const std::optional<QString>& failure) {
+    // A failure stays the last word, whatever the lines read out since have shown.
+    statusBar()->showMessage(failure.value_or(tr("Listening stopped")));
     emit listeningEnded();
 }
 
 int MainWindow::AppendHeardLine(const audio::TranscribedLine& line, bool timed) {
-    QTextDocument* document = m_pasteBox->document();
-    // The user may be typing: the line goes after everything, on a line of its own, and the
-    // user's cursor stays where it was, so nothing typed is split or moved.
+    // The user may be typing: the line goes after everything, on a line of its own and with
+    // its line end, so that nothing typed joins it. The user's cursor stays in the user's
+    // text; one on the empty last line stays below the lines heard, where typing goes on.
     QTextCursor userCursor = m_pasteBox->textCursor();
     const int userAnchor = userCursor.anchor();
     const int userPosition = userCursor.position();
-    QTextCursor cursor(document);
+    QTextCursor cursor(m_pasteBox->document());
     cursor.movePosition(QTextCursor::End);
-    const bool empty = document->isEmpty();
+    const int end = cursor.position();
+    const bool onEmptyLastLine = cursor.block().length() == 1;
     cursor.beginEditBlock();
-    if (!empty) {
+    if (!onEmptyLastLine) {
         cursor.insertBlock();
     }
+    const int lineStart = cursor.position();
     cursor.insertText(QString::fromStdString(line.text));
+    cursor.insertBlock();
     cursor.endEditBlock();
-    userCursor.setPosition(userAnchor);
-    userCursor.setPosition(userPosition, QTextCursor::KeepAnchor);
+    const auto kept = [&](int position) {
+        return onEmptyLastLine && position == end ? cursor.position() : position;
+    };
+    userCursor.setPosition(kept(userAnchor));
+    userCursor.setPosition(kept(userPosition), QTextCursor::KeepAnchor);
     m_pasteBox->setTextCursor(userCursor);
 
     // Numbered as a decode run numbers the box's lines.
-    const int number = m_pasteBox->LineAtPosition(cursor.position()).number;
+    const int number = m_pasteBox->LineAtPosition(lineStart).number;
     m_pasteMarks->MarkTranscript(number, {line});
     if (timed) {
         m_session.SetLineTime(number, line.startSeconds, line.PayloadConfidence());

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kelma::ui {
 
@@ -380,14 +381,15 @@ void PasteMarks::ShowLineMarks() {
             }
         }
     }
-    // Setting them redraws the whole box; most keys leave them as they were.
-    std::vector<std::pair<int, int>> spans;
-    spans.reserve(static_cast<std::size_t>(selections.size()));
-    for (const QTextEdit::ExtraSelection& selection : selections) {
-        spans.emplace_back(selection.cursor.selectionStart(), selection.cursor.selectionEnd());
-    }
-    if (spans != m_shownSpans) {
-        m_shownSpans = std::move(spans);
+    // Setting them redraws the whole box; most keys leave them as they were. They are
+    // compared as they stand now, not as they were set: text put in at the end of a mark
+    // stretches the mark over it.
+    const QList<QTextEdit::ExtraSelection> shown = m_edit->extraSelections();
+    const auto same = [](const QTextEdit::ExtraSelection& a, const QTextEdit::ExtraSelection& b) {
+        return a.cursor.selectionStart() == b.cursor.selectionStart() &&
+               a.cursor.selectionEnd() == b.cursor.selectionEnd() && a.format == b.format;
+    };
+    if (!std::equal(selections.begin(), selections.end(), shown.begin(), shown.end(), same)) {
         m_edit->setExtraSelections(selections);
     }
 }

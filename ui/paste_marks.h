@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
 class QMenu;
@@ -83,9 +82,6 @@ class PasteMarks : public QObject {
     RunSource m_run;
     int m_shownFrame = 0;
     std::vector<DoubtedLine> m_doubted;
-    /// Where the marks over the text stand now: dimmed lines, characters of a frame that are
-    /// no hex digits, and doubted characters.
-    std::vector<std::pair<int, int>> m_shownSpans;
     /// Diagnoses of the texts of lines lately on screen or hovered; a diagnosis depends on
     /// the text alone, so it never goes stale.
     mutable QHash<QString, LineDiagnosis> m_diagnoses;

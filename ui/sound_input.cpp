@@ -5,7 +5,13 @@
 #include "session/pass_picture.h"
 
 #include <QAudioSource>
+#include <QMediaDevices>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace kelma::ui {
 
@@ -13,6 +19,34 @@ namespace {
 
 /// The decoder works at 8 kHz; asking the sound server for it saves a resampling.
 constexpr int PreferredRate = 8000;
+
+/// How soon an input that went away is noticed: meanwhile the sound server feeds the
+/// listening from another input.
+constexpr std::chrono::milliseconds DeviceCheckInterval{500};
+
+bool IsListed(const QAudioDevice& device) {
+    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+    return std::any_of(inputs.begin(), inputs.end(),
+                       [&](const QAudioDevice& input) { return input.id() == device.id(); });
+}
+
+/// Why a source that was listening to `input` stopped with `error`.
+QString StopReason(const QString& input, QAudio::Error error) {
+    switch (error) {
+        case QAudio::FatalError:
+            // What Qt's PulseAudio backend reports when the server ends or its connection breaks.
+            return SoundInput::tr("The input %1 stopped: connection to the sound server lost")
+                .arg(input);
+        case QAudio::IOError:
+            return SoundInput::tr("The input %1 stopped: it could not be read").arg(input);
+        case QAudio::OpenError:
+            return SoundInput::tr("The input %1 stopped: it could not be opened again").arg(input);
+        case QAudio::NoError:
+        case QAudio::UnderrunError:
+            break;
+    }
+    return SoundInput::tr("The input %1 stopped").arg(input);
+}
 
 }  // namespace
 
@@ -78,10 +112,13 @@ SoundInput::SoundInput(QObject* parent)
     : QObject(parent),
       m_thread(new QThread(this)),
       m_workerContext(new QObject()),
-      m_decoding(std::make_unique<Decoding>()) {
+      m_decoding(std::make_unique<Decoding>()),
+      m_deviceCheck(new QTimer(this)) {
     m_decoding->owner = this;
     m_workerContext->moveToThread(m_thread);
     m_thread->start();
+    m_deviceCheck->setInterval(DeviceCheckInterval);
+    connect(m_deviceCheck, &QTimer::timeout, this, &SoundInput::CheckDeviceListed);
 }
 
 SoundInput::~SoundInput() {
@@ -120,12 +157,20 @@ std::optional<QString> SoundInput::Start(const QAudioDevice& device,
     connect(m_source, &QAudioSource::stateChanged, this, &SoundInput::OnStateChanged);
     m_stream = m_source->start();
     if (m_stream == nullptr || m_source->error() != QAudio::NoError) {
+        const bool noServer = m_source->error() == QAudio::FatalError;
         delete m_source;
         m_source = nullptr;
         m_stream = nullptr;
-        return tr("The input %1 could not be opened").arg(device.description());
+        return noServer ? tr("The input %1 could not be opened: no connection to the sound server")
+                              .arg(device.description())
+                        : tr("The input %1 could not be opened").arg(device.description());
     }
     connect(m_stream, &QIODevice::readyRead, this, &SoundInput::OnReadyRead);
+    // Qt's PulseAudio backend says nothing when an input goes: the server moves the stream
+    // to another input, and only the list of inputs shows it.
+    if (IsListed(device)) {
+        m_deviceCheck->start();
+    }
     const int rate = format.sampleRate();
     Post([rate, options](Decoding& decoding) {
         decoding.sampleRate = rate;
@@ -150,11 +195,16 @@ void SoundInput::Stop() {
         return;
     }
     OnReadyRead();  // what the device still holds
+    m_deviceCheck->stop();
     m_source->disconnect(this);
     m_source->stop();
     m_source->deleteLater();
     m_source = nullptr;
     m_stream = nullptr;
+    EndDecoding();
+}
+
+void SoundInput::EndDecoding() {
     Post([](Decoding& decoding) {
         decoding.End();
         SoundInput* owner = decoding.owner;
@@ -180,12 +230,31 @@ void SoundInput::OnReadyRead() {
 }
 
 void SoundInput::OnStateChanged() {
-    if (m_source != nullptr && m_source->error() != QAudio::NoError &&
-        m_source->error() != QAudio::UnderrunError) {
-        const QString reason = tr("The input %1 failed").arg(m_device.description());
-        Stop();
-        emit failed(reason);
+    if (m_source == nullptr || m_source->error() == QAudio::NoError ||
+        m_source->error() == QAudio::UnderrunError) {
+        return;
     }
+    Fail(StopReason(m_device.description(), m_source->error()));
+}
+
+void SoundInput::CheckDeviceListed() {
+    if (m_source != nullptr && !IsListed(m_device)) {
+        Fail(tr("The input %1 stopped: it was unplugged or removed").arg(m_device.description()));
+    }
+}
+
+void SoundInput::Fail(const QString& reason) {
+    // In the source's own state change a failed stream may already have taken the device
+    // with it: neither is touched again, and the source goes once its signal has returned.
+    m_deviceCheck->stop();
+    m_stream = nullptr;
+    m_source->disconnect(this);
+    std::exchange(m_source, nullptr)->deleteLater();
+    m_failure = reason;
+    // Queued, as the lines and `stopped` are: whoever hears it may end this object.
+    QMetaObject::invokeMethod(
+        this, [this, reason] { emit failed(reason); }, Qt::QueuedConnection);
+    EndDecoding();
 }
 
 }  // namespace kelma::ui

@@ -8,6 +8,7 @@
 
 #include <QAudioDevice>
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 class QAudioSource;
 class QIODevice;
 class QThread;
+class QTimer;
 
 namespace kelma::ui {
 
@@ -40,13 +42,17 @@ class SoundInput : public QObject {
     /// Stops the device. The lines the decoder still holds follow, then `stopped`.
     void Stop();
 
+    /// Why the device stopped by itself, in words; none while it listens or after Stop.
+    const std::optional<QString>& Failure() const { return m_failure; }
+
   signals:
     /// A line heard; its times are seconds from the start of the listening.
     void lineHeard(const kelma::audio::TranscribedLine& line);
     void rowHeard(const kelma::audio::SpectrumRow& row);
     void toneHeard(const kelma::audio::TonePoint& point);
     void speedHeard(double wpm);
-    /// The device failed while listening; `stopped` follows.
+    /// The device failed or went away while listening; the lines the decoder still holds
+    /// follow, then `stopped`.
     void failed(const QString& reason);
     void stopped();
 
@@ -55,6 +61,11 @@ class SoundInput : public QObject {
 
     void OnReadyRead();
     void OnStateChanged();
+    void CheckDeviceListed();
+    /// Lets go of the device, which failed or went, and reads out what the decoder holds.
+    void Fail(const QString& reason);
+    /// Has the decoder read out what it holds, then `stopped` follows.
+    void EndDecoding();
     void Post(std::function<void(Decoding&)> work);
 
     QThread* m_thread;
@@ -63,7 +74,10 @@ class SoundInput : public QObject {
     QAudioDevice m_device;
     std::unique_ptr<MonoSamples> m_samples;  ///< for the format the device was opened with
     QAudioSource* m_source = nullptr;
-    QIODevice* m_stream = nullptr;
+    /// Owned by the source, which may destroy it when its stream fails.
+    QPointer<QIODevice> m_stream;
+    QTimer* m_deviceCheck;
+    std::optional<QString> m_failure;
 };
 
 }  // namespace kelma::ui

@@ -5,27 +5,36 @@
 // null sink comes back through its monitor, offered as an input (tools/start-test-sound-server),
 // and the window decodes it as it plays.
 
+#include "decoder/text_decoding.h"
 #include "recording_fixture.h"
+#include "session/listening_journal.h"
 #include "ui/audio_choices.h"
 #include "ui/item_chart_view.h"
 #include "ui/sound_input.h"
 #include "ui/waterfall_view.h"
 
 #include <QAction>
+#include <QAudioSource>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QMediaDevices>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 
 #include <cmath>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace kelma::ui {
 namespace {
@@ -41,6 +50,45 @@ std::optional<QAudioDevice> TestInput() {
         }
     }
     return std::nullopt;
+}
+
+/// The exit status of the test server's script when it leaves a server that is not the
+/// test's own as it is.
+constexpr int NotTheTestsServer = 3;
+
+/// Runs the test server's script with `arguments`: its exit status, with what it said.
+std::pair<int, std::string> RunSoundServerScript(const QStringList& arguments = {}) {
+    QProcess script;
+    script.start(QStringLiteral(KELMA_SOUND_SERVER_SCRIPT), arguments);
+    const bool ended =
+        script.waitForFinished(60'000) && script.exitStatus() == QProcess::NormalExit;
+    const QString said =
+        QStringLiteral("%1 %2: %3")
+            .arg(QStringLiteral(KELMA_SOUND_SERVER_SCRIPT), arguments.join(QLatin1Char(' ')),
+                 QString::fromLocal8Bit(script.readAllStandardError()));
+    return {ended ? script.exitCode() : -1, (said + script.errorString()).toStdString()};
+}
+
+/// Whether the test input can be opened now; Qt finds a sound server that came back only a
+/// moment later.
+bool TestInputOpens() {
+    const std::optional<QAudioDevice> input = TestInput();
+    if (!input) {
+        return false;
+    }
+    QAudioSource probe(*input, input->preferredFormat());
+    const bool opened = probe.start() != nullptr;
+    probe.stop();
+    return opened;
+}
+
+/// A beacon line as the decoder hands it over, sure of every character.
+audio::TranscribedLine HeardLine(const QString& text) {
+    audio::TranscribedLine line;
+    line.text = text.toStdString();
+    line.confidence.assign(line.text.size(), 1.0);
+    line.beacon = true;
+    return line;
 }
 
 class ListenTest : public RecordingWindowTest {
@@ -74,6 +122,22 @@ class ListenTest : public RecordingWindowTest {
         const int framesHeard = m_window.Store().FrameCount();
         EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
         return framesHeard;
+    }
+
+    /// Audio > Listen, with `device` (the test input as Qt lists it now, by default) chosen.
+    void Listen(std::optional<QAudioDevice> device = TestInput()) {
+        m_window.SetInputChooser([device](QWidget*) { return device; });
+        Find<QAction>("MenuAudioListen")->trigger();
+    }
+
+    /// The texts of the listening's messages, oldest first.
+    QStringList ListenProblems() {
+        QStringList texts;
+        for (const QMessageBox* box :
+             m_window.findChildren<QMessageBox*>(QStringLiteral("ListenProblem"))) {
+            texts << box->text();
+        }
+        return texts;
     }
 
     std::optional<QAudioDevice> m_input;
@@ -126,7 +190,7 @@ TEST_F(ListenTest, PassPlayedIntoTheSoundCardEndsAsTheRecordingsFramesAfterTheUs
     EXPECT_GE(Play(pass.path), 1) << "no frame came while the pass played";
     // What the server still holds reaches the window a moment after the player ends.
     auto* waterfall = window->findChild<WaterfallView*>(QStringLiteral("Waterfall"));
-    QTRY_VERIFY_WITH_TIMEOUT(waterfall->RowCount() > 0, 10'000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waterfall->RowCount() > 0; }, 10'000));
     EXPECT_TRUE(waterfall->CurrentTone().has_value()) << "the tone was found while it played";
 
     QSignalSpy ended(&m_window, &MainWindow::listeningEnded);
@@ -175,6 +239,53 @@ TEST_F(ListenTest, PassPlayedIntoTheSoundCardEndsAsTheRecordingsFramesAfterTheUs
         EXPECT_EQ(fields[5],
                   QByteArray::number(*m_window.Session().RecordConfidence(position), 'f', 3));
     }
+
+    // Every line heard is on disk too, with the UTC time it began, until it is saved.
+    const QDir folder(m_journals.path());
+    const QStringList journals = folder.entryList({QStringLiteral("listening-*.log")}, QDir::Files);
+    ASSERT_EQ(journals.size(), 1);
+    const QString journal = folder.filePath(journals.front());
+    const JournalContents kept = ReadJournal(journal);
+    const QDateTime start = m_window.Session().ClockStart()->toUTC();
+    EXPECT_EQ(kept.start, start);
+    QStringList heard = lines.mid(1);
+    heard.removeAll(QString());
+    ASSERT_EQ(static_cast<qsizetype>(kept.lines.size()), heard.size());
+    for (qsizetype index = 0; index < heard.size(); ++index) {
+        EXPECT_EQ(kept.lines[static_cast<std::size_t>(index)].text, heard[index]);
+    }
+    for (int position = 1; position <= m_window.Store().FrameCount(); ++position) {
+        // The box's line 1 is the user's; the heard lines follow it.
+        const auto line = static_cast<std::size_t>(m_window.Store().Origin(position).Line() - 2);
+        ASSERT_LT(line, kept.lines.size());
+        EXPECT_EQ(kept.lines[line].heardUtc,
+                  start.addMSecs(std::llround(*m_window.Session().RecordSeconds(position) * 1000)));
+    }
+    m_window.SetTranscriptPathChooser(
+        [this](QWidget*) { return PathOf(QStringLiteral("heard.txt")); });
+    Find<QAction>("MenuFileSaveTranscript")->trigger();
+    EXPECT_FALSE(QFile::exists(journal)) << "saved, the journal has served";
+}
+
+TEST_F(ListenTest, QuittingWhileListeningAsksFirst) {
+    m_window.show();
+    Listen();
+    ASSERT_TRUE(m_window.IsListening());
+    auto asked =
+        AnswerWhenAsked(&m_window, QStringLiteral("UnsavedHeardLines"), [](QMessageBox* box) {
+            EXPECT_TRUE(box->text().contains(QStringLiteral("Listening")))
+                << box->text().toStdString();
+            box->button(QMessageBox::Cancel)->click();
+        });
+    EXPECT_FALSE(m_window.close());
+    ASSERT_TRUE(*asked);
+    EXPECT_TRUE(m_window.IsListening()) << "cancelled: the listening goes on";
+
+    asked = AnswerWhenAsked(&m_window, QStringLiteral("UnsavedHeardLines"),
+                            [](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });
+    EXPECT_TRUE(m_window.close());
+    ASSERT_TRUE(*asked);
+    EXPECT_FALSE(m_window.IsListening());
 }
 
 TEST_F(ListenTest, ListeningAgainRightAfterStopKeepsTheStoppedListeningApart) {
@@ -191,7 +302,7 @@ TEST_F(ListenTest, ListeningAgainRightAfterStopKeepsTheStoppedListeningApart) {
     Find<QAction>("MenuAudioStop")->trigger();
     Find<QAction>("MenuAudioListen")->trigger();
     ASSERT_TRUE(m_window.IsListening());
-    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 60'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 60'000));
 
     EXPECT_TRUE(m_window.IsListening());
     EXPECT_TRUE(Find<QAction>("MenuAudioStop")->isEnabled());
@@ -203,6 +314,195 @@ TEST_F(ListenTest, ListeningAgainRightAfterStopKeepsTheStoppedListeningApart) {
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(m_window.statusBar()->currentMessage(), QStringLiteral("Listening stopped"));
 }
+
+struct HeardLineCase {
+    const char* name;
+    QString before;  ///< the box's text when the line arrives
+    int cursor;      ///< where the user's cursor stands in it
+    QString afterHeard;
+    int cursorAfterHeard;
+    QString typed;  ///< what the user types next, where the cursor then stands
+    QString afterTyping;
+};
+
+void PrintTo(const HeardLineCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class HeardLineTest : public ListenTest, public testing::WithParamInterface<HeardLineCase> {
+  protected:
+    /// Whether the box's marks dim the character at `position` as no part of a frame.
+    bool IsDimmed(int position) {
+        for (const QTextEdit::ExtraSelection& mark : PasteBox()->extraSelections()) {
+            if (mark.cursor.selectionStart() <= position && position < mark.cursor.selectionEnd() &&
+                mark.format.hasProperty(QTextFormat::ForegroundBrush)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+const QString Heard = BeaconLine(3);
+
+const QString Earlier = BeaconLine(2);
+const int HeardSize = static_cast<int>(Heard.size()) + 1;  // with its line end
+
+const HeardLineCase HeardLineCases[] = {
+    {"IntoAnEmptyBox", QString(), 0, Heard + "\n", HeardSize, QStringLiteral("73"), Heard + "\n73"},
+    {"BelowTheLineTheUserIsTyping", QStringLiteral("pass 12 AOS"), 11,
+     "pass 12 AOS\n" + Heard + "\n", 11, QStringLiteral(" ok"), "pass 12 AOS ok\n" + Heard + "\n"},
+    {"BelowTheLineTheUserIsEditing", QStringLiteral("pass AOS"), 5, "pass AOS\n" + Heard + "\n", 5,
+     QStringLiteral("12 "), "pass 12 AOS\n" + Heard + "\n"},
+    {"OnTheEmptyLineAfterTheLastHeardLine", Earlier + "\n", static_cast<int>(Earlier.size()) + 1,
+     Earlier + "\n" + Heard + "\n", static_cast<int>(Earlier.size()) + 1 + HeardSize,
+     QStringLiteral("73"), Earlier + "\n" + Heard + "\n73"},
+};
+
+TEST_P(HeardLineTest, GoesOnALineOfItsOwnWithItsLineEndAndIsMarkedAsAFrame) {
+    const HeardLineCase& row = GetParam();
+    // The marks are drawn for the lines on screen.
+    m_window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    Listen();
+    ASSERT_TRUE(m_window.IsListening());
+    auto* input = m_window.findChild<SoundInput*>();
+    ASSERT_NE(input, nullptr);
+    PasteBox()->setPlainText(row.before);
+    QTextCursor cursor(PasteBox()->document());
+    cursor.setPosition(row.cursor);
+    PasteBox()->setTextCursor(cursor);
+
+    emit input->lineHeard(HeardLine(Heard));
+    EXPECT_EQ(PasteBox()->toPlainText().toStdString(), row.afterHeard.toStdString());
+    EXPECT_EQ(PasteBox()->textCursor().position(), row.cursorAfterHeard)
+        << "the cursor stays in the user's text, or below the lines heard";
+    // Each line by what it is: frames plain, the user's other text dimmed.
+    for (QTextBlock block = PasteBox()->document()->begin(); block.isValid();
+         block = block.next()) {
+        if (block.text().isEmpty()) {
+            continue;
+        }
+        const bool frame = block.text().startsWith(QStringLiteral("QX7KVN"));
+        for (int at = 0; at < block.length() - 1; ++at) {
+            ASSERT_EQ(IsDimmed(block.position() + at), !frame)
+                << block.text().toStdString() << ", character " << at;
+        }
+    }
+
+    PasteBox()->setFocus();
+    QTest::keyClicks(PasteBox(), row.typed);
+    EXPECT_EQ(PasteBox()->toPlainText().toStdString(), row.afterTyping.toStdString());
+    FrameStore heard;
+    DecodeText(heard, std::u16string_view(reinterpret_cast<const char16_t*>(Heard.utf16()),
+                                          static_cast<std::size_t>(Heard.size())));
+    ASSERT_GE(m_window.Store().FrameCount(), 1);
+    EXPECT_TRUE(m_window.Store().Origin(m_window.Store().FrameCount()).Payload() ==
+                heard.Origin(1).Payload())
+        << "the heard frame is whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(WhereTheUserIs, HeardLineTest, testing::ValuesIn(HeardLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LostInputCase {
+    const char* name;
+    const char* takeAway;  ///< what the test server's script is told
+    QString reason;
+    /// What Listen says while it is gone, with the input chosen before; none when the input
+    /// dialog would no longer offer it.
+    std::optional<QString> listenWhileGone;
+};
+
+void PrintTo(const LostInputCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class LostInputTest : public ListenTest, public testing::WithParamInterface<LostInputCase> {
+  protected:
+    void TearDown() override {
+        // Later tests, and anything else on this machine that uses the test server, find it
+        // as it was, whatever became of the test.
+        if (m_tookAway) {
+            const auto [status, said] = RunSoundServerScript();
+            EXPECT_EQ(status, 0) << said;
+        }
+        ListenTest::TearDown();
+    }
+
+    bool m_tookAway = false;
+};
+
+// The input first: once Qt has found a restarted server again it still lists the inputs of
+// the server before, and an input removed after that seems to stay.
+const LostInputCase LostInputCases[] = {
+    {"InputIsRemoved", "--remove-input",
+     QStringLiteral("The input KELMA-test-input stopped: it was unplugged or removed"),
+     std::nullopt},
+    {"SoundServerStops", "--stop",
+     QStringLiteral("The input KELMA-test-input stopped: connection to the sound server lost"),
+     QStringLiteral(
+         "The input KELMA-test-input could not be opened: no connection to the sound server")},
+};
+
+TEST_P(LostInputTest, StopsTheListeningSayingWhyAndTheBoxKeepsEverything) {
+    const LostInputCase& row = GetParam();
+    bench::PassOptions options = CleanPass(1, 31);
+    options.wpm = 30;
+    options.leadSeconds = 1;
+    const KeyedPass pass = WritePass(QStringLiteral("pass.wav"), options);
+    Paste(QStringLiteral("pass 12 AOS"));
+    Listen();
+    ASSERT_TRUE(m_window.IsListening());
+    QSignalSpy ended(&m_window, &MainWindow::listeningEnded);
+    // Taken away as soon as the pass has played: the decoder still waits for the silence that
+    // ends its line.
+    Play(pass.path);
+    const auto [status, said] = RunSoundServerScript({QString::fromLatin1(row.takeAway)});
+    if (status == NotTheTestsServer) {
+        if (qEnvironmentVariable("KELMA_REQUIRE_SOUND_SERVER") == QStringLiteral("1")) {
+            FAIL() << said;
+        }
+        GTEST_SKIP() << said;
+    }
+    m_tookAway = true;
+    ASSERT_EQ(status, 0) << said;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window.IsListening(); }, 30'000));
+    if (row.listenWhileGone) {
+        Listen(m_input);
+        EXPECT_FALSE(m_window.IsListening());
+    }
+    // Back at once: Qt's sound layer looks for a lost server once, three seconds later.
+    const auto [restarted, restartSaid] = RunSoundServerScript();
+    ASSERT_EQ(restarted, 0) << restartSaid;
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }, 60'000));
+    QStringList problems{row.reason};
+    if (row.listenWhileGone) {
+        problems << *row.listenWhileGone;
+    }
+    EXPECT_EQ(ListenProblems().join(QLatin1Char('|')).toStdString(),
+              problems.join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(m_window.statusBar()->currentMessage().toStdString(), row.reason.toStdString());
+    EXPECT_FALSE(Find<QAction>("MenuAudioStop")->isEnabled());
+    EXPECT_EQ(AudioWindowShown()->findChild<QLabel*>(QStringLiteral("AudioSource"))->text(),
+              QStringLiteral("Listening to KELMA-test-input (stopped)"));
+    EXPECT_TRUE(PasteBox()->toPlainText().startsWith(QStringLiteral("pass 12 AOS\n")))
+        << PasteBox()->toPlainText().toStdString();
+    ExpectSameFrames(m_window.Store(), pass.Frames());
+
+    ASSERT_TRUE(QTest::qWaitFor(TestInputOpens, 30'000)) << "Qt did not find the input again";
+    Listen();
+    ASSERT_TRUE(m_window.IsListening());
+    EXPECT_EQ(m_window.statusBar()->currentMessage(),
+              QStringLiteral("Listening to KELMA-test-input"));
+    Find<QAction>("MenuAudioStop")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 2; }, 60'000));
+    EXPECT_EQ(m_window.statusBar()->currentMessage(), QStringLiteral("Listening stopped"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileListening, LostInputTest, testing::ValuesIn(LostInputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelma::ui

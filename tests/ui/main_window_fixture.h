@@ -9,9 +9,11 @@
 #include "ui/toolkit/frame_scroll_bar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QRadioButton>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace kelma::ui {
 
@@ -37,6 +40,25 @@ inline QString BeaconLines(int count, const QString& lineEnd = QStringLiteral("\
         lines << BeaconLine(i);
     }
     return lines.join(lineEnd);
+}
+
+/// Calls `answer` with the message box named `name` once it is the modal window, as a user
+/// would answer it; returns the flag that tells whether it ever was.
+inline std::shared_ptr<bool> AnswerWhenAsked(QObject* owner, const QString& name,
+                                             std::function<void(QMessageBox*)> answer) {
+    auto asked = std::make_shared<bool>(false);
+    auto* poll = new QTimer(owner);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, answer, asked] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box->objectName() == name) {
+            poll->deleteLater();
+            *asked = true;
+            answer(box);
+        }
+    });
+    poll->start();
+    return asked;
 }
 
 class MainWindowTest : public testing::Test {

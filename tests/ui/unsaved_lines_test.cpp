@@ -40,23 +40,9 @@ const QDateTime RunStart =
 
 class UnsavedLinesTest : public RecordingWindowTest {
   protected:
-    /// Calls `answer` with the message box named `name` once it is the modal window; returns
-    /// the flag that tells whether it ever was.
     std::shared_ptr<bool> AnswerWhenAsked(const QString& name,
                                           std::function<void(QMessageBox*)> answer) {
-        auto asked = std::make_shared<bool>(false);
-        auto* poll = new QTimer(&m_window);
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, name, answer, asked] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box != nullptr && box->objectName() == name) {
-                poll->deleteLater();
-                *asked = true;
-                answer(box);
-            }
-        });
-        poll->start();
-        return asked;
+        return ui::AnswerWhenAsked(&m_window, name, std::move(answer));
     }
 
     static std::function<void(QMessageBox*)> Click(QMessageBox::StandardButton button) {
