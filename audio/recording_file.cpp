@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sndfile.h>
 #include <vector>
 
 namespace kelma::audio {
@@ -17,11 +16,6 @@ namespace kelma::audio {
 namespace {
 
 constexpr std::size_t BlockFrames = 16384;
-
-struct SoundFileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
 
 std::string Head(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -62,8 +56,7 @@ FileKind ProbeFile(const std::string& path) {
     if (HoldsMpegAudio(path)) {
         return FileKind::Recording;
     }
-    SF_INFO info{};
-    if (SoundFile file{sf_open(path.c_str(), SFM_READ, &info)}) {
+    if (std::string unreadable; OpenRecordingReader(path, unreadable)) {
         return FileKind::Recording;
     }
     return BeginsLikeAudio(path) ? FileKind::Recording : FileKind::Text;

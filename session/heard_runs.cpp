@@ -21,7 +21,7 @@ HeardRuns::Run HeardRuns::Adopt(const QString& path) {
 
 bool HeardRuns::HoldUnsavedLines() const {
     return std::any_of(m_runs.begin(), m_runs.end(),
-                       [](const Run& run) { return run->HoldsLines(); });
+                       [](const Run& run) { return run->HoldsUnsavedLines(); });
 }
 
 void HeardRuns::Release() {

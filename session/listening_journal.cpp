@@ -5,12 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelma {
@@ -53,7 +53,11 @@ ListeningJournal::ListeningJournal(QString folder, const QDateTime& utcStart)
     : ListeningJournal(QDir(folder).filePath(FileName(utcStart)), utcStart, 0) {}
 
 ListeningJournal::ListeningJournal(QString path, const QDateTime& utcStart, int lines)
-    : m_path(std::move(path)), m_start(utcStart.toUTC()), m_lock(LockPath(m_path)), m_lines(lines) {
+    : m_path(std::move(path)),
+      m_start(utcStart.toUTC()),
+      m_lock(LockPath(m_path)),
+      m_written(lines),
+      m_unsaved(lines) {
     // Stale only when its process is gone: a run may go on for hours.
     m_lock.setStaleLockTime(0);
 }
@@ -72,15 +76,19 @@ std::unique_ptr<ListeningJournal> ListeningJournal::Adopt(const QString& path) {
 ListeningJournal::~ListeningJournal() = default;
 
 std::optional<QString> ListeningJournal::Append(const JournalLine& line) {
+    ++m_unsaved;
     QByteArray bytes;
-    if (m_lines == 0) {
+    bool creates = false;
+    if (m_written == 0) {
         if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
             return SystemReason(errno);
         }
         if (!m_lock.isLocked() && !m_lock.tryLock(0)) {
             return QStringLiteral("another window has the journal %1").arg(m_path);
         }
-        if (!QFileInfo::exists(m_path)) {
+        // Also a file that a failed first write left empty.
+        creates = QFileInfo(m_path).size() == 0;
+        if (creates) {
             bytes += StartComment + UtcText(m_start).toLatin1() + '\n';
         }
     }
@@ -93,19 +101,29 @@ std::optional<QString> ListeningJournal::Append(const JournalLine& line) {
     QString text = line.text;
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     bytes += text.toUtf8() + '\n';
-    if (auto problem = Write(bytes)) {
+    if (auto problem = Write(bytes, creates)) {
         return problem;
     }
-    ++m_lines;
+    ++m_written;
     return std::nullopt;
 }
 
-std::optional<QString> ListeningJournal::Write(const QByteArray& bytes) {
+std::optional<QString> ListeningJournal::Write(const QByteArray& bytes, bool creates) {
     const int descriptor = open(QFile::encodeName(m_path).constData(),
                                 O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0) {
         return SystemReason(errno);
     }
+    // A record written in part (a full disk) is taken back, or the next would run into it.
+    struct stat before {};
+    fstat(descriptor, &before);
+    const auto fail = [&](int error) {
+        if (ftruncate(descriptor, before.st_size) == 0) {
+            fsync(descriptor);
+        }
+        close(descriptor);
+        return SystemReason(error);
+    };
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t count = write(descriptor, bytes.constData() + written,
@@ -114,25 +132,31 @@ std::optional<QString> ListeningJournal::Write(const QByteArray& bytes) {
             continue;
         }
         if (count <= 0) {
-            const int error = count < 0 ? errno : ENOSPC;
-            close(descriptor);
-            return SystemReason(error);
+            return fail(count < 0 ? errno : ENOSPC);
         }
         written += count;
     }
     // On the disk before the line counts as kept: a power cut must not take it.
-    const bool synced = fsync(descriptor) == 0;
-    const int error = errno;
+    if (fsync(descriptor) != 0) {
+        return fail(errno);
+    }
     close(descriptor);
-    if (!synced) {
-        return SystemReason(error);
+    if (creates) {
+        // And the file's name in its folder.
+        const int folder = open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            fsync(folder);
+            close(folder);
+        }
     }
     return std::nullopt;
 }
 
 void ListeningJournal::Remove() {
     QFile::remove(m_path);
-    m_lines = 0;
+    m_written = 0;
+    m_unsaved = 0;
 }
 
 QString DefaultJournalFolder() {

@@ -41,25 +41,27 @@ class ListeningJournal {
     ListeningJournal& operator=(const ListeningJournal&) = delete;
 
     /// Appends `line`, flushed and synced to the disk before it returns; the system's reason
-    /// when it could not be written.
+    /// when it could not be written. Either way the line counts as unsaved: it is in the box.
     std::optional<QString> Append(const JournalLine& line);
 
     /// The run's lines were saved elsewhere or are not wanted: the file goes. Lines appended
     /// later begin it again.
     void Remove();
 
-    bool HoldsLines() const { return m_lines > 0; }
+    /// Some line of the run is neither saved nor let go, whether or not the disk took it.
+    bool HoldsUnsavedLines() const { return m_unsaved > 0; }
     const QString& Path() const { return m_path; }
     const QDateTime& Start() const { return m_start; }
 
   private:
     ListeningJournal(QString path, const QDateTime& utcStart, int lines);
-    std::optional<QString> Write(const QByteArray& bytes);
+    std::optional<QString> Write(const QByteArray& bytes, bool creates);
 
     QString m_path;
     QDateTime m_start;
     QLockFile m_lock;
-    int m_lines = 0;
+    int m_written = 0;  ///< the lines on disk since the file began
+    int m_unsaved = 0;
 };
 
 /// Where the window keeps the journals of its listening runs: under the user's data folder.

@@ -89,6 +89,7 @@ class MainWindow : public QMainWindow {
 
     /// File > Save Transcript: writes the paste box as a log; false when it was not written.
     bool SaveTranscriptCommand();
+    bool SaveTranscriptTo(const QString& path);
 
     /// Audio > Listen: asks for an input and decodes it as it comes, each line heard
     /// appended to the paste box.
@@ -166,8 +167,9 @@ class MainWindow : public QMainWindow {
     bool MayLetHeardLinesGo();
     /// Stops listening and waits until the lines the decoder still holds are in the box.
     void StopListeningAndWait();
-    /// The journal of `run` keeps `line`, heard while it listened.
-    void KeepHeardLine(const HeardRuns::Run& run, const audio::TranscribedLine& line);
+    /// A line heard while `run` listened: into its journal, then into the box (`timed` as
+    /// for `AppendHeardLine`).
+    void TakeHeardLine(const HeardRuns::Run& run, const audio::TranscribedLine& line, bool timed);
     void CreateAudioMenu();
     AudioWindow& AudioWindowInstance();
     /// Puts a heard line after the box's text; `timed` when its time counts from the clock
@@ -206,6 +208,8 @@ class MainWindow : public QMainWindow {
     std::chrono::milliseconds m_progressDelay;
     HeardRuns m_heardRuns;
     std::optional<TimesBeforeReplace> m_timesBeforeReplace;
+    /// CLS emptied the box of unsaved heard lines, which an Undo may bring back.
+    bool m_heardLinesCleared = false;
     QPointer<AboutWindow> m_about;
     QPointer<AudioWindow> m_audio;
     SoundInput* m_input = nullptr;

@@ -109,9 +109,10 @@ bool MainWindow::LoadRecordingFile(const QString& path) {
 
 bool MainWindow::SaveTranscriptCommand() {
     const QString path = m_chooseTranscriptPath(this);
-    if (path.isEmpty()) {
-        return false;
-    }
+    return !path.isEmpty() && SaveTranscriptTo(path);
+}
+
+bool MainWindow::SaveTranscriptTo(const QString& path) {
     const SessionChange change = m_session.SaveTranscript(path, m_pasteBox->TextWithCrLf());
     if (change.problem) {
         ShowFileProblem(
@@ -120,8 +121,11 @@ bool MainWindow::SaveTranscriptCommand() {
                 .arg(QDir::toNativeSeparators(change.problem->path), change.problem->reason));
         return false;
     }
-    // The heard lines are in the file now: their journals have served.
-    m_heardRuns.Release();
+    // The heard lines are in the file now, their journals have served; unless CLS took them
+    // from the box, when only the journals still hold them.
+    if (!m_heardLinesCleared) {
+        m_heardRuns.Release();
+    }
     ShowChange(change);
     return true;
 }
@@ -139,10 +143,8 @@ bool MainWindow::StartListening(const QAudioDevice& device) {
     // One clock for the lines' times and their journal.
     const QDateTime start = QDateTime::currentDateTime();
     const HeardRuns::Run run = m_heardRuns.Begin(start.toUTC());
-    connect(input, &SoundInput::lineHeard, this, [this, run](const audio::TranscribedLine& line) {
-        AppendHeardLine(line, true);
-        KeepHeardLine(run, line);
-    });
+    connect(input, &SoundInput::lineHeard, this,
+            [this, run](const audio::TranscribedLine& line) { TakeHeardLine(run, line, true); });
     connect(input, &SoundInput::rowHeard, &window, &AudioWindow::AddRow);
     connect(input, &SoundInput::toneHeard, &window, &AudioWindow::AddTone);
     connect(input, &SoundInput::speedHeard, &window, &AudioWindow::SetSpeed);
@@ -174,8 +176,7 @@ bool MainWindow::StartListening(const QAudioDevice& device) {
         m_latestInput->disconnect(&window);
         connect(m_latestInput, &SoundInput::lineHeard, this,
                 [this, earlier = m_latestRun](const audio::TranscribedLine& line) {
-                    AppendHeardLine(line, false);
-                    KeepHeardLine(earlier, line);
+                    TakeHeardLine(earlier, line, false);
                 });
     }
     m_input = input;

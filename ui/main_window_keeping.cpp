@@ -15,7 +15,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSessionManager>
@@ -72,12 +71,19 @@ bool MainWindow::MayLetHeardLinesGo() {
     box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
-        case QMessageBox::Save:
+        case QMessageBox::Save: {
+            // The file first: cancelling its dialog leaves the listening going.
+            const QString path = m_chooseTranscriptPath(this);
+            if (path.isEmpty()) {
+                return false;
+            }
             StopListeningAndWait();
-            return SaveTranscriptCommand();
+            return SaveTranscriptTo(path);
+        }
         case QMessageBox::Discard:
             AbandonListening();
             m_heardRuns.Release();
+            m_heardLinesCleared = false;
             return true;
         default:
             return false;
@@ -98,12 +104,15 @@ void MainWindow::StopListeningAndWait() {
     disconnect(ended);
 }
 
-void MainWindow::KeepHeardLine(const HeardRuns::Run& run, const audio::TranscribedLine& line) {
-    // Its seconds count from its own run's start, also when it is read out after a new
-    // listening began.
+void MainWindow::TakeHeardLine(const HeardRuns::Run& run, const audio::TranscribedLine& line,
+                               bool timed) {
+    // On disk first: should showing it fail, the line is kept all the same. Its seconds count
+    // from its own run's start, also when it is read out after a new listening began.
     const JournalLine kept{run->Start().addMSecs(std::llround(line.startSeconds * 1000)),
                            line.PayloadConfidence(), QString::fromStdString(line.text)};
-    if (const std::optional<QString> problem = run->Append(kept)) {
+    const std::optional<QString> problem = run->Append(kept);
+    AppendHeardLine(line, timed);
+    if (problem) {
         // The line is in the box; only the copy that would survive a crash is missing.
         statusBar()->showMessage(tr("Heard lines not kept on disk in %1: %2")
                                      .arg(QDir::toNativeSeparators(run->Path()), *problem));
@@ -111,17 +120,25 @@ void MainWindow::KeepHeardLine(const HeardRuns::Run& run, const audio::Transcrib
 }
 
 void MainWindow::OfferLeftOverRuns() {
-    const QStringList journals = LeftOverJournals(m_heardRuns.Folder());
+    QStringList journals;
     std::vector<JournalContents> runs;
     std::size_t lineCount = 0;
-    for (const QString& journal : journals) {
-        runs.push_back(ReadJournal(journal));
-        lineCount += runs.back().lines.size();
+    for (const QString& journal : LeftOverJournals(m_heardRuns.Folder())) {
+        JournalContents run = ReadJournal(journal);
+        if (run.lines.empty()) {
+            // Cut off in its first line: nothing to put back.
+            if (const auto empty = ListeningJournal::Adopt(journal)) {
+                empty->Remove();
+            }
+            continue;
+        }
+        lineCount += run.lines.size();
+        journals << journal;
+        runs.push_back(std::move(run));
     }
     if (runs.empty()) {
         return;
     }
-    const QLocale locale;
     QMessageBox box(QMessageBox::Question, tr("Unsaved Listening"),
                     tr("%n line(s) heard while listening were not saved when the program ended.",
                        nullptr, static_cast<int>(lineCount)),
@@ -172,6 +189,7 @@ void MainWindow::ClearPasteBox() {
     if (m_pasteBox->document()->isEmpty()) {
         return;
     }
+    m_heardLinesCleared = m_heardRuns.HoldUnsavedLines();
     KeepTimesForUndo();
     QTextCursor cursor(m_pasteBox->document());
     cursor.select(QTextCursor::Document);
@@ -198,9 +216,10 @@ void MainWindow::RestoreTimesOnUndo() {
     }
     const int steps = m_pasteBox->document()->availableUndoSteps();
     if (steps == m_timesBeforeReplace->undoSteps) {
-        // Typing only adds steps: back at this count, Undo took back the emptying.
+        // Typing only adds steps: back at this count, Undo took back the emptying. Kept for
+        // a Redo and another Undo.
         m_session.RestoreLineTimes(m_timesBeforeReplace->times);
-        m_timesBeforeReplace.reset();
+        m_heardLinesCleared = false;
     } else if (steps < m_timesBeforeReplace->undoSteps) {
         m_timesBeforeReplace.reset();
     }

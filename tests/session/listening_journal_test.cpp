@@ -73,7 +73,7 @@ TEST_F(ListeningJournalTest, OnlyJournalsThatNoLiveRunHasAreLeftOver) {
 
     std::unique_ptr<ListeningJournal> adopted = ListeningJournal::Adopt(path);
     ASSERT_NE(adopted, nullptr);
-    EXPECT_TRUE(adopted->HoldsLines());
+    EXPECT_TRUE(adopted->HoldsUnsavedLines());
     EXPECT_EQ(adopted->Start(), RunStart);
     EXPECT_EQ(LeftOverJournals(Folder()), QStringList()) << "the adopting window has it now";
     EXPECT_EQ(ListeningJournal::Adopt(path), nullptr) << "one window at a time";
@@ -129,7 +129,7 @@ TEST_F(ListeningJournalTest, AJournalThatCannotBeWrittenSaysWhy) {
     const std::optional<QString> problem = journal.Append(Heard(1, QStringLiteral("VVV")));
     ASSERT_TRUE(problem.has_value());
     EXPECT_FALSE(problem->isEmpty());
-    EXPECT_FALSE(journal.HoldsLines());
+    EXPECT_TRUE(journal.HoldsUnsavedLines()) << "the line is in the box, and still unsaved";
 }
 
 }  // namespace

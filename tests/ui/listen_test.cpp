@@ -267,6 +267,32 @@ TEST_F(ListenTest, PassPlayedIntoTheSoundCardEndsAsTheRecordingsFramesAfterTheUs
     EXPECT_FALSE(QFile::exists(journal)) << "saved, the journal has served";
 }
 
+TEST_F(ListenTest, HeardLinesTheDiskDidNotTakeAreStillAskedAbout) {
+    // A file where the journals' folder should be: no journal can be written.
+    const QString blocked = WriteFile(QStringLiteral("journals"), QStringLiteral("in the way"));
+    m_window.SetJournalFolder(blocked);
+    m_window.show();
+    Listen();
+    ASSERT_TRUE(m_window.IsListening());
+    auto* input = m_window.findChild<SoundInput*>();
+    ASSERT_NE(input, nullptr);
+    audio::TranscribedLine line;
+    line.text = BeaconLine(3).toStdString();
+    line.confidence.assign(line.text.size(), 1.0);
+    emit input->lineHeard(line);
+    EXPECT_TRUE(m_window.statusBar()->currentMessage().contains(QStringLiteral("not kept on disk")))
+        << m_window.statusBar()->currentMessage().toStdString();
+    QSignalSpy ended(&m_window, &MainWindow::listeningEnded);
+    Find<QAction>("MenuAudioStop")->trigger();
+    ASSERT_TRUE(ended.wait(60'000));
+
+    const auto asked =
+        AnswerWhenAsked(&m_window, QStringLiteral("UnsavedHeardLines"),
+                        [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
+    EXPECT_FALSE(m_window.close());
+    EXPECT_TRUE(*asked) << "the line is only in the box";
+}
+
 TEST_F(ListenTest, QuittingWhileListeningAsksFirst) {
     m_window.show();
     Listen();
@@ -280,6 +306,14 @@ TEST_F(ListenTest, QuittingWhileListeningAsksFirst) {
     EXPECT_FALSE(m_window.close());
     ASSERT_TRUE(*asked);
     EXPECT_TRUE(m_window.IsListening()) << "cancelled: the listening goes on";
+
+    // Save Transcript… and then no file chosen: as Cancel.
+    m_window.SetTranscriptPathChooser([](QWidget*) { return QString(); });
+    asked = AnswerWhenAsked(&m_window, QStringLiteral("UnsavedHeardLines"),
+                            [](QMessageBox* box) { box->button(QMessageBox::Save)->click(); });
+    EXPECT_FALSE(m_window.close());
+    ASSERT_TRUE(*asked);
+    EXPECT_TRUE(m_window.IsListening()) << "no file chosen: the listening goes on";
 
     asked = AnswerWhenAsked(&m_window, QStringLiteral("UnsavedHeardLines"),
                             [](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); });

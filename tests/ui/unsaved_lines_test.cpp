@@ -229,6 +229,21 @@ TEST_F(UnsavedLinesTest, ClsIsUndoneWithCtrlZWithTheLinesTimes) {
     EXPECT_TRUE(Find<QAction>("MenuFileSaveTranscript")->isEnabled());
 }
 
+TEST_F(UnsavedLinesTest, SavingABoxThatClsEmptiedOfHeardLinesKeepsTheirJournal) {
+    m_window.show();
+    const QString journal = PutBackRun({BeaconLine(1), BeaconLine(2)});
+    QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+    Paste(QStringLiteral("a note of my own"));
+    SaveTranscriptTo(PathOf(QStringLiteral("note.txt")));
+    Find<QAction>("MenuFileSaveTranscript")->trigger();
+    EXPECT_TRUE(QFile::exists(journal)) << "the heard lines are in no saved file";
+
+    const auto asked =
+        AnswerWhenAsked(QStringLiteral("UnsavedHeardLines"), Click(QMessageBox::Cancel));
+    EXPECT_FALSE(m_window.close());
+    EXPECT_TRUE(*asked);
+}
+
 TEST_F(UnsavedLinesTest, DecodeAgainIsUndoneWithCtrlZAndGivesTheCorrectedTranscriptBack) {
     const KeyedPass pass = WritePass(QStringLiteral("pass.wav"), CleanPass(2, 7));
     OpenThroughMenu(pass.path);
