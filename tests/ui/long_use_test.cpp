@@ -63,7 +63,7 @@ QString WordsOf(const QWidget* window) {
 }
 
 /// The main window on the heap, so that a test ends it when the program would.
-class LongUseTest : public testing::Test {
+class LongUseTest : public testing::Test, public ScratchFolder {
   protected:
     LongUseTest() : m_window(std::make_unique<MainWindow>()) {
         const auto noDialog = [](QWidget*) {
@@ -90,18 +90,6 @@ class LongUseTest : public testing::Test {
     static AudioWindow* Audio() { return qobject_cast<AudioWindow*>(TopLevel("Audio")); }
     static WaterfallView* Waterfall() {
         return Audio()->findChild<WaterfallView*>(QStringLiteral("Waterfall"));
-    }
-
-    QString PathOf(const QString& name) const { return m_folder.filePath(name); }
-    QString WriteFile(const QString& name, const QString& text) const {
-        QFile file(PathOf(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        return file.fileName();
-    }
-    static QByteArray Contents(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     KeyedPass WritePass(const QString& name, bench::PassOptions options,
@@ -229,7 +217,6 @@ class LongUseTest : public testing::Test {
         EXPECT_TRUE(info.isNull());
     }
 
-    QTemporaryDir m_folder;
     std::unique_ptr<MainWindow> m_window;
 };
 

@@ -107,9 +107,9 @@ class MainWindowTest : public testing::Test {
     MainWindow m_window;
 };
 
-/// The window beside a scratch folder for the logs and exports of a test.
-class WindowWithFilesTest : public MainWindowTest {
-  protected:
+/// A scratch folder for the logs and exports of a test, with the files written and read there.
+class ScratchFolder {
+  public:
     QString PathOf(const QString& name) const { return m_folder.filePath(name); }
 
     QString WriteFile(const QString& name, const QString& text) const {
@@ -124,6 +124,12 @@ class WindowWithFilesTest : public MainWindowTest {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    QTemporaryDir m_folder;
+};
+
+/// The window beside a scratch folder for the logs and exports of a test.
+class WindowWithFilesTest : public MainWindowTest, public ScratchFolder {
+  protected:
     /// Chooses File > Open, with `path` as what the dialog hands back.
     void OpenThroughMenu(const QString& path) {
         m_window.SetLogPathChooser([path](QWidget*) { return path; });
@@ -149,8 +155,6 @@ class WindowWithFilesTest : public MainWindowTest {
         OpenThroughMenu(path);
         return shown;
     }
-
-    QTemporaryDir m_folder;
 };
 
 }  // namespace kelma::ui
