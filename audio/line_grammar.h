@@ -27,6 +27,9 @@ struct SearchNode {
     bool firstElement = false;
     bool lastElement = false;
     bool beacon = false;
+    /// Keyed where a header character was due but is not that character: the line still
+    /// reads `letter` there, which the beacon always sends.
+    bool stranger = false;
 };
 
 /// A point where several nodes' ends meet, such as the start of a character position.
@@ -38,11 +41,14 @@ struct SearchJunction {
     std::vector<Source> sources;
 };
 
-/// The language the search reads: beacon lines (call sign, name, eight two-digit and five
-/// one-digit hex groups) and free Morse text, each between stretches of silence. A beacon
-/// character costs only the choice among the characters its position allows; a free one
-/// costs the choice among the whole alphabet and a little more, so that a beacon line is
-/// read as one whenever the sound allows it.
+/// The language the search reads: beacon lines (call sign and name in either order, eight
+/// two-digit and five one-digit hex groups) and free Morse text, each between stretches of
+/// silence, and a steady carrier, which is no keying at all. A beacon line may follow free
+/// text (a `VVV` before it) after a gap. A beacon character costs only the choice among the
+/// characters its position allows; a free one costs the choice among the whole alphabet and
+/// a little more, so that a beacon line is read as one whenever the sound allows it. The
+/// header is known text: a header character heard as another one, or not heard at all,
+/// costs a little but keeps the line a beacon line.
 struct LineGrammar {
     std::vector<SearchNode> nodes;
     std::vector<SearchJunction> junctions;
@@ -53,22 +59,25 @@ struct LineGrammar {
     int idleNode = 0;
     int idleJunction = 0;
     int longestNode = 1;
+    int lastBeaconSlot = 0;  ///< the position of a beacon line's last group
+    /// Each order of the header: the position of its first character, and its text.
+    struct Header {
+        int firstSlot;
+        std::string text;
+    };
+    std::vector<Header> headers;
 };
 
 struct GrammarCosts {
-    float beaconLine = 80;    ///< the cost of a beacon line, against silence
-    float freeLine = 14;      ///< the cost of a line of free text
-    float freeCharacter = 2;  ///< each free character, on top of its share of the alphabet
+    float beaconLine = 80;             ///< the cost of a beacon line, against silence
+    float freeLine = 14;               ///< the cost of a line of free text
+    float freeCharacter = 2;           ///< each free character, on top of its share of the alphabet
+    float strangeHeaderCharacter = 6;  ///< a header character keyed as some other one
+    float missingHeaderCharacter = 5;  ///< a header character not heard
+    float carrier = 4;                 ///< a steady carrier, against silence
 };
 
 /// The grammar for Morse keyed at `stepsPerUnit` search steps per dot length.
 LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs);
-
-/// The characters of a beacon line by position: the call sign, the name, then the hex groups.
-std::vector<std::string> BeaconSlots();
-
-/// After which beacon position a word gap comes (the others are followed by a char gap,
-/// the last by the line's end).
-bool BeaconWordEnd(std::size_t slot);
 
 }  // namespace kelma::audio

@@ -5,6 +5,7 @@
 #include "morse_code.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,7 @@ constexpr int RingMask = RingSize - 1;
 /// and the evidence of a strong step times this many steps (three dot lengths).
 constexpr float Beam = 60;
 constexpr float BeamSteps = 12;
+constexpr float CertainStep = 200;
 
 /// Sizes a large table for the next window. One that must grow lets its old memory go
 /// first, so that two of them never stand side by side, and grows with room to spare.
@@ -36,6 +38,13 @@ void Reuse(std::vector<Value>& table, std::size_t size) {
 std::vector<SteppedLine> LineSearch::Run(const LineGrammar& grammar,
                                          std::span<const float> evidence) {
     m_grammar = &grammar;
+    // Between the marks of a clean recording lies digital silence, where a step's evidence
+    // runs to billions of nats: scores that large lose the lengths' few nats to rounding.
+    // Past this much a step is certain either way.
+    m_evidence.resize(evidence.size());
+    std::transform(evidence.begin(), evidence.end(), m_evidence.begin(),
+                   [](float value) { return std::clamp(value, -CertainStep, CertainStep); });
+    evidence = m_evidence;
     // A step can be worth a hundred nats in a strong signal: the beam grows with the
     // evidence, or the right path is dropped while it is in the middle of a dash.
     std::vector<float> magnitude(evidence.size());
@@ -169,11 +178,21 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
         }
     }
 
-    // The recording may end in the middle of anything: start from the best end there is.
+    // The end of the stretch ends the line being read, as silence would: a line read to
+    // its end pays for being one, and one left open would not. Only when nothing can end
+    // there (the beam let every such path go) does the best end there is stand.
     int node = m_grammar->idleNode;
-    for (std::size_t index = 0; index < nodeCount; ++index) {
-        if (scoreAt(index, steps) > scoreAt(static_cast<std::size_t>(node), steps)) {
-            node = static_cast<int>(index);
+    const std::size_t idleRow = nodeCount + static_cast<std::size_t>(m_grammar->idleJunction);
+    if (steps > 0 && scoreAt(idleRow, steps) > Impossible) {
+        const std::size_t source =
+            m_junctionBack[static_cast<std::size_t>(steps) * junctionCount +
+                           static_cast<std::size_t>(m_grammar->idleJunction)];
+        node = junctions[static_cast<std::size_t>(m_grammar->idleJunction)].sources[source].node;
+    } else {
+        for (std::size_t index = 0; index < nodeCount; ++index) {
+            if (scoreAt(index, steps) > scoreAt(static_cast<std::size_t>(node), steps)) {
+                node = static_cast<int>(index);
+            }
         }
     }
     std::vector<Segment> path;
@@ -200,28 +219,31 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
     return path;
 }
 
-double LineSearch::FitScore(std::string_view elements, int start, int end) const {
-    // The best way the character's elements and element gaps tile [start, end) exactly.
-    const int span = end - start;
+double LineSearch::FitScore(std::string_view elements, int low, int high) const {
+    // The best way key-up, then the character's elements and element gaps, then key-up
+    // again tile [low, high): the character may begin and end anywhere in the gaps around
+    // it, as a rival read there would.
+    const int span = high - low;
     const int parts = static_cast<int>(2 * elements.size() - 1);
-    std::vector<double> best(static_cast<std::size_t>(span) + 1,
-                             -std::numeric_limits<double>::infinity());
+    constexpr double None = -std::numeric_limits<double>::infinity();
+    std::vector<double> best(static_cast<std::size_t>(span) + 1);
     std::vector<double> next(best.size());
-    best[0] = 0;
+    for (int done = 0; done <= span; ++done) {
+        best[done] = -(m_cumulative[low + done] - m_cumulative[low]);
+    }
     for (int part = 0; part < parts; ++part) {
         const bool keyDown = part % 2 == 0;
         const SearchNode& rule =
             keyDown ? (elements[part / 2] == '-' ? m_grammar->dash : m_grammar->dot)
                     : m_grammar->elementGap;
-        std::fill(next.begin(), next.end(), -std::numeric_limits<double>::infinity());
+        std::fill(next.begin(), next.end(), None);
         for (int done = 0; done < span; ++done) {
-            if (best[done] == -std::numeric_limits<double>::infinity()) {
+            if (best[done] == None) {
                 continue;
             }
             for (int length = rule.minSteps; length <= rule.maxSteps && done + length <= span;
                  ++length) {
-                const double gain =
-                    m_cumulative[start + done + length] - m_cumulative[start + done];
+                const double gain = m_cumulative[low + done + length] - m_cumulative[low + done];
                 const double score = best[done] + (keyDown ? gain : -gain) +
                                      rule.lengthScore[length - rule.minSteps];
                 next[done + length] = std::max(next[done + length], score);
@@ -229,17 +251,21 @@ double LineSearch::FitScore(std::string_view elements, int start, int end) const
         }
         best.swap(next);
     }
-    return best[span];
+    double total = None;
+    for (int done = 0; done <= span; ++done) {
+        total = std::max(total, best[done] - (m_cumulative[high] - m_cumulative[low + done]));
+    }
+    return total;
 }
 
-double LineSearch::Confidence(const std::string& letters, char chosen, int start, int end) const {
-    double chosenScore = FitScore(MorseElements(chosen), start, end);
+double LineSearch::Confidence(const std::string& letters, char chosen, int low, int high) const {
+    const double chosenScore = FitScore(MorseElements(chosen), low, high);
     if (!std::isfinite(chosenScore)) {
         return 0;
     }
     double total = 0;
     for (const char letter : letters) {
-        const double score = FitScore(MorseElements(letter), start, end);
+        const double score = FitScore(MorseElements(letter), low, high);
         if (std::isfinite(score)) {
             total += std::exp(std::min(score - chosenScore, 50.0));
         }
@@ -247,51 +273,154 @@ double LineSearch::Confidence(const std::string& letters, char chosen, int start
     return total > 0 ? 1 / total : 0;
 }
 
+namespace {
+
+/// Gathers one line's characters along the path. A beacon line's header is known text: it
+/// reads as the beacon sends it, in the order heard, each character as sure as it was heard,
+/// and one not heard, or heard as another, not sure at all.
+class LineText {
+  public:
+    explicit LineText(const LineGrammar& grammar) : m_grammar(grammar) {}
+
+    bool Empty() const { return m_line.text.empty() && m_header < 0; }
+    bool Beacon() const { return m_header >= 0; }
+
+    void Start(int step) {
+        if (!m_open) {
+            m_open = true;
+            m_line.startStep = step;
+        }
+    }
+
+    void Character(const SearchNode& node, double confidence, int endStep) {
+        m_line.endStep = endStep;
+        const int header = HeaderOf(node.slot);
+        if (header >= 0) {
+            m_header = header;
+            const std::size_t index =
+                static_cast<std::size_t>(node.slot - m_grammar.headers[header].firstSlot);
+            m_headerConfidence[index] = node.stranger ? 0 : confidence;
+            return;
+        }
+        m_line.text += node.letter;
+        m_line.confidence.push_back(confidence);
+        m_line.beacon = node.beacon && node.slot == m_grammar.lastBeaconSlot;
+    }
+
+    void WordGap(const SearchNode& node) {
+        if (HeaderOf(node.slot) < 0) {
+            m_line.text += ' ';
+            m_line.confidence.push_back(1);
+        }
+    }
+
+    void Finish(std::vector<SteppedLine>& lines) {
+        if (!Empty()) {
+            if (m_header >= 0) {
+                const std::string& header = m_grammar.headers[m_header].text;
+                std::vector<double> confidence;
+                std::size_t heard = 0;
+                for (const char letter : header) {
+                    confidence.push_back(letter == ' ' ? 1 : m_headerConfidence[heard++]);
+                }
+                if (!m_line.text.empty()) {
+                    confidence.push_back(1);
+                }
+                confidence.insert(confidence.end(), m_line.confidence.begin(),
+                                  m_line.confidence.end());
+                m_line.text = m_line.text.empty() ? header : header + ' ' + m_line.text;
+                m_line.confidence = std::move(confidence);
+            }
+            lines.push_back(std::move(m_line));
+        }
+        m_line = {};
+        m_open = false;
+        m_header = -1;
+        m_headerConfidence.fill(0);
+    }
+
+  private:
+    int HeaderOf(int slot) const {
+        for (std::size_t index = 0; index < m_grammar.headers.size(); ++index) {
+            const int first = m_grammar.headers[index].firstSlot;
+            if (slot >= first && slot < first + static_cast<int>(m_headerConfidence.size())) {
+                return static_cast<int>(index);
+            }
+        }
+        return -1;
+    }
+
+    const LineGrammar& m_grammar;
+    SteppedLine m_line;
+    bool m_open = false;
+    int m_header = -1;
+    std::array<double, 11> m_headerConfidence{};  // the call sign and the name, blank left out
+};
+
+}  // namespace
+
 std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) const {
     std::vector<SteppedLine> lines;
-    SteppedLine current;
-    bool open = false;
-    int charStart = 0;
+    LineText current(*m_grammar);
+    bool freeText = false;
     std::string alphabet;
     for (const MorseSymbol& symbol : MorseAlphabet()) {
         alphabet += symbol.letter;
     }
-    for (const Segment& segment : path) {
+    // Each character is weighed against its rivals over the gaps either side of it, up to
+    // the marks of its neighbours and no further than a dash's length.
+    const int reach = m_grammar->dash.maxSteps;
+    std::vector<int> previousMarkEnd(path.size());
+    std::vector<int> nextMarkStart(path.size());
+    int markEnd = std::numeric_limits<int>::min() / 2;
+    for (std::size_t index = 0; index < path.size(); ++index) {
+        previousMarkEnd[index] = markEnd;
+        if (m_grammar->nodes[path[index].node].role == SegmentRole::Element) {
+            markEnd = path[index].end;
+        }
+    }
+    int markStart = std::numeric_limits<int>::max() / 2;
+    for (std::size_t index = path.size(); index-- > 0;) {
+        nextMarkStart[index] = markStart;
+        if (m_grammar->nodes[path[index].node].role == SegmentRole::Element) {
+            markStart = path[index].start;
+        }
+    }
+    const int steps = static_cast<int>(m_cumulative.size()) - 1;
+    int charLow = 0;
+    for (std::size_t index = 0; index < path.size(); ++index) {
+        const Segment& segment = path[index];
         const SearchNode& node = m_grammar->nodes[segment.node];
         if (node.role == SegmentRole::Idle) {
-            if (open && !current.text.empty()) {
-                lines.push_back(std::move(current));
-            }
-            current = {};
-            open = false;
+            current.Finish(lines);
             continue;
         }
-        if (!open) {
-            open = true;
-            current.startStep = segment.start;
+        // A beacon line that follows free text after a word gap is a line of its own.
+        if (node.beacon && freeText) {
+            current.Finish(lines);
         }
+        freeText = !node.beacon;
+        current.Start(segment.start);
         if (node.role == SegmentRole::Element && node.firstElement) {
-            charStart = segment.start;
+            charLow = std::max({0, segment.start - reach, previousMarkEnd[index]});
         }
         if (node.role == SegmentRole::Element && node.lastElement) {
             const std::string& letters =
                 m_grammar->slotLetters[static_cast<std::size_t>(node.slot)];
             const std::string& rivals = letters.size() > 1 ? letters : alphabet;
-            current.text += node.letter;
-            current.confidence.push_back(Confidence(rivals, node.letter, charStart, segment.end));
-            current.endStep = segment.end;
-            // Only a beacon line read to its last group is one; the recording may end sooner.
-            current.beacon =
-                node.beacon && node.slot + 2 == static_cast<int>(m_grammar->slotLetters.size());
+            const int charHigh = std::min({steps, segment.end + reach, nextMarkStart[index]});
+            current.Character(node, Confidence(rivals, node.letter, charLow, charHigh),
+                              segment.end);
+        }
+        const bool gap = node.role == SegmentRole::WordGap || node.role == SegmentRole::CharGap;
+        if (gap && node.stranger) {
+            current.Character(node, 0, segment.start);
         }
         if (node.role == SegmentRole::WordGap) {
-            current.text += ' ';
-            current.confidence.push_back(1);
+            current.WordGap(node);
         }
     }
-    if (open && !current.text.empty()) {
-        lines.push_back(std::move(current));
-    }
+    current.Finish(lines);
     return lines;
 }
 

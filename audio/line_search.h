@@ -25,7 +25,7 @@ struct SteppedLine {
 /// dot, dash and gap is weighed whole and no on/off decision is taken before the line is.
 /// `evidence[k]` is the log-likelihood ratio of key-down over key-up for step k.
 /// Each character's confidence is its share of the likelihood among the characters its
-/// position allows, fitted to the same stretch.
+/// position allows, each fitted anywhere between the marks of its neighbours.
 class LineSearch {
   public:
     /// One search keeps its working memory from run to run, whatever the grammar.
@@ -49,10 +49,11 @@ class LineSearch {
 
     std::vector<Segment> BestPath(std::span<const float> evidence, float beam);
     std::vector<SteppedLine> Lines(const std::vector<Segment>& path) const;
-    double FitScore(std::string_view elements, int start, int end) const;
-    double Confidence(const std::string& letters, char chosen, int start, int end) const;
+    double FitScore(std::string_view elements, int low, int high) const;
+    double Confidence(const std::string& letters, char chosen, int low, int high) const;
 
     const LineGrammar* m_grammar = nullptr;
+    std::vector<float> m_evidence;
     std::vector<double> m_cumulative;
     std::vector<std::uint8_t> m_lengthBack;
     std::vector<std::uint16_t> m_junctionBack;

@@ -10,6 +10,7 @@
 #include "resampler.h"
 #include "residual_tone.h"
 #include "speed_estimate.h"
+#include "steady_noise.h"
 #include "tone_tracker.h"
 
 #include <algorithm>
@@ -112,6 +113,8 @@ struct RecordingDecoder::Pipeline {
     void DecodeWindow(std::size_t length, bool last, bool toPause = false);
     const LineGrammar& GrammarFor(double stepsPerUnit);
     double NoiseGain(int count);
+    /// The noise power of a sum of `window` samples beside each of the first `length`.
+    std::vector<float> NoiseOfSum(std::size_t length, int window);
 
     DecoderOptions options;
     LineHandler onLine;
@@ -211,14 +214,8 @@ const LineGrammar& RecordingDecoder::Pipeline::GrammarFor(double stepsPerUnit) {
 }
 
 std::optional<double> RecordingDecoder::Pipeline::MeasureUnit(double windowSeconds) {
-    const std::size_t held = baseband.size();
     const int window = static_cast<int>(windowSeconds * BasebandMixer::OutputRate);
-    std::vector<float> noiseOfSum(held);
-    const double gain = NoiseGain(window);
-    for (std::size_t i = 0; i < held; ++i) {
-        noiseOfSum[i] = static_cast<float>(noise[i] * gain);
-    }
-    const auto strength = WindowStrength(baseband, noiseOfSum, window);
+    const auto strength = WindowStrength(baseband, NoiseOfSum(baseband.size(), window), window);
     const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
     return EstimateUnitSamples(strength, level, LevelBlock(BasebandMixer::OutputRate));
 }
@@ -243,13 +240,17 @@ void RecordingDecoder::Pipeline::MeasureSpeed() {
 }
 
 std::vector<float> RecordingDecoder::Pipeline::HeldStrength(int window) {
-    const std::size_t held = baseband.size();
-    std::vector<float> noiseOfSum(held);
+    return WindowStrength(baseband, NoiseOfSum(baseband.size(), window), window);
+}
+
+std::vector<float> RecordingDecoder::Pipeline::NoiseOfSum(std::size_t length, int window) {
+    std::vector<float> noiseOfSum =
+        SteadyNoise(std::span<const float>(noise.data(), length), BasebandMixer::OutputRate);
     const double gain = NoiseGain(window);
-    for (std::size_t i = 0; i < held; ++i) {
-        noiseOfSum[i] = static_cast<float>(noise[i] * gain);
+    for (float& value : noiseOfSum) {
+        value = static_cast<float>(value * gain);
     }
-    return WindowStrength(baseband, noiseOfSum, window);
+    return noiseOfSum;
 }
 
 bool RecordingDecoder::Pipeline::ReadUpToPause() {
@@ -324,11 +325,7 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last, boo
     }
     const int window = std::max(1, static_cast<int>(std::lround(unit)));
     const int step = std::max(1, static_cast<int>(std::lround(unit / StepsPerUnit)));
-    const double gain = NoiseGain(window);
-    std::vector<float> noiseOfSum(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        noiseOfSum[i] = static_cast<float>(noise[i] * gain);
-    }
+    const std::vector<float> noiseOfSum = NoiseOfSum(length, window);
     const auto corrected = CorrectResidualTone(
         std::span<const std::complex<float>>(baseband.data(), length), BasebandMixer::OutputRate);
     const auto strength = WindowStrength(corrected, noiseOfSum, window);

@@ -22,21 +22,22 @@ struct TranscribedLine {
         return confidence.empty() ? 0 : *std::min_element(confidence.begin(), confidence.end());
     }
 
-    /// The confidence of the least sure character that a frame keeps: blanks, and the call
-    /// sign and the name of a beacon line, are not part of its payload.
+    /// How likely the characters a frame keeps are all right: the product of their
+    /// confidences. Blanks, and the call sign and the name of a beacon line, are not part
+    /// of its payload.
     double PayloadConfidence() const {
         constexpr std::size_t HeaderCharacters = 11;  // QX7KVN and KELMA, blanks not counted
-        double least = 1;
+        double product = 1;
         std::size_t seen = 0;
         for (std::size_t index = 0; index < text.size() && index < confidence.size(); ++index) {
             if (text[index] == ' ') {
                 continue;
             }
             if (!beacon || seen++ >= HeaderCharacters) {
-                least = std::min(least, confidence[index]);
+                product *= confidence[index];
             }
         }
-        return least;
+        return product;
     }
 };
 

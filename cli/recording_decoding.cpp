@@ -34,10 +34,11 @@ PieceResult DecodeRecording(const std::string& path, const audio::DecoderOptions
         if (transcript) {
             record = line.text + '\n';
         } else {
-            // The same test as for a line of a log.
+            // Free text that happens to hold 21 characters besides the call sign and the
+            // name is no frame: only a line heard as a beacon line is one.
             const std::u16string payload =
                 NormaliseBeaconLine(std::u16string(line.text.begin(), line.text.end()));
-            if (payload.size() != PayloadLength) {
+            if (!line.beacon || payload.size() != PayloadLength) {
                 return;
             }
             exporter.Append(record,

@@ -240,6 +240,23 @@ TEST_F(RecordingProgram, SampleThatIsNoSoundCostsNoFrame) {
 }
 
 // A level held for minutes with no keying is no Morse: not one line, not even a "T".
+TEST_F(RecordingProgram, FreeTextThatLooksLikeAPayloadIsNoFrame) {
+    // Twenty-one characters besides letters that look like the name: heard as free text.
+    const std::string garbage = "QXTI TAH N KELN A 0: B0 4TE J";
+    kelma::bench::PassOptions options;
+    options.seed = 62;
+    options.snrDb = 6;
+    options.lines = {garbage, "QX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 A 3 A"};
+    kelma::bench::PassSynthesizer pass(options);
+    ASSERT_EQ(kelma::bench::WriteRecording((m_dir / "pass.wav").string(), pass, "wav16"), "");
+
+    const ProgramRun transcript = Run("--transcript pass.wav");
+    EXPECT_EQ(transcript.out.substr(0, transcript.out.find('\n')), garbage);
+    const ProgramRun frames = Run("pass.wav");
+    EXPECT_EQ(frames.status, 0) << frames.err;
+    EXPECT_EQ(Field(frames.out, 4), std::vector<std::string>{"00B41E209088807095A3A"});
+}
+
 TEST_F(RecordingProgram, LevelWithoutKeyingGivesNoLine) {
     constexpr int Rate = 8000;
     std::vector<float> constant(static_cast<std::size_t>(180 * Rate), 0.5f);
