@@ -20,7 +20,7 @@ constexpr int RingMask = RingSize - 1;
 /// and the evidence of a strong step times this many steps (three dot lengths).
 constexpr float Beam = 60;
 constexpr float BeamSteps = 12;
-constexpr float CertainStep = 200;
+constexpr float CertainStep = 20;
 
 /// Sizes a large table for the next window. One that must grow lets its old memory go
 /// first, so that two of them never stand side by side, and grows with room to spare.
