@@ -5,6 +5,7 @@
 #include "baseband.h"
 #include "dc_blocker.h"
 #include "key_evidence.h"
+#include "keying_survey.h"
 #include "line_pause.h"
 #include "line_search.h"
 #include "resampler.h"
@@ -100,6 +101,16 @@ struct RecordingDecoder::Pipeline {
         if (options.wpm) {
             unitSamples = UnitSamplesOfWpm(std::clamp(*options.wpm, 1.0, 100.0));
         }
+        if (options.toneHz && options.observer != nullptr) {
+            toneWatch.emplace(WorkingRate, ToneTracker::FftSize, ToneTracker::Hop, *options.toneHz,
+                              options.live, *options.observer);
+            onLine = [this, handler = std::move(onLine)](const TranscribedLine& line) {
+                if (line.beacon) {
+                    toneWatch->NoteBeaconLine();
+                }
+                handler(line);
+            };
+        }
     }
 
     void PutWorking(std::span<const float> samples);
@@ -123,6 +134,7 @@ struct RecordingDecoder::Pipeline {
     DcBlocker dcBlocker;
     std::vector<float> blocked;
     ToneTracker tracker;
+    std::optional<PinnedToneWatch> toneWatch;
     BasebandMixer mixer;
     std::vector<float> delay;
     std::int64_t received = 0;
@@ -170,6 +182,9 @@ void RecordingDecoder::Pipeline::PutWorking(std::span<const float> samples) {
                         if (options.observer != nullptr) {
                             options.observer->OnTone(static_cast<double>(represents) / WorkingRate,
                                                      toneHz, acquired);
+                        }
+                        if (toneWatch) {
+                            toneWatch->Put(tracker.Spectrum(), toneHz);
                         }
                     });
         const std::size_t slot = static_cast<std::size_t>(index) % delay.size();
@@ -417,6 +432,9 @@ void RecordingDecoder::Finish() {
         pipeline.Mix(0);
     }
     pipeline.DecodeWindows(true);
+    if (pipeline.toneWatch) {
+        pipeline.toneWatch->Finish();
+    }
 }
 
 }  // namespace kelma::audio

@@ -10,6 +10,10 @@ namespace kelma::audio {
 
 Resampler::Resampler(int inputRate, int outputRate)
     : m_ratio(static_cast<double>(outputRate) / inputRate) {
+    if (inputRate > outputRate && inputRate % outputRate == 0) {
+        m_decimator.emplace(inputRate / outputRate);
+        return;
+    }
     int error = 0;
     // The fastest sinc converter is far cleaner than the band the decoder keeps needs.
     m_state = src_new(SRC_SINC_FASTEST, 1, &error);
@@ -19,10 +23,16 @@ Resampler::Resampler(int inputRate, int outputRate)
 }
 
 Resampler::~Resampler() {
-    src_delete(static_cast<SRC_STATE*>(m_state));
+    if (m_state != nullptr) {
+        src_delete(static_cast<SRC_STATE*>(m_state));
+    }
 }
 
 std::span<const float> Resampler::Put(std::span<const float> input, bool last) {
+    return m_decimator ? m_decimator->Put(input, last) : PutThroughLibrary(input, last);
+}
+
+std::span<const float> Resampler::PutThroughLibrary(std::span<const float> input, bool last) {
     m_output.clear();
     std::size_t consumed = 0;
     do {

@@ -38,6 +38,10 @@ class ToneTracker {
         }
     }
 
+    /// The spectrum of the frame just analysed, for a survey of the band beside the tracker:
+    /// valid inside `onFrame`; bin k lies at k × sampleRate / FftSize Hz.
+    std::span<const kiss_fft_cpx> Spectrum() const { return m_spectrum; }
+
   private:
     struct FftDeleter {
         void operator()(kiss_fftr_cfg config) const { kiss_fftr_free(config); }

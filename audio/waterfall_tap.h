@@ -39,6 +39,7 @@ class WaterfallTap : public DecoderObserver {
         std::function<void(const SpectrumRow&)> onRow;
         std::function<void(const TonePoint&)> onTone;
         std::function<void(double wpm)> onSpeed;
+        std::function<void(const std::optional<PinnedToneMiss>&)> onPinnedToneMiss;
     };
 
     WaterfallTap(double rowsPerSecond, Handlers handlers);
@@ -52,6 +53,11 @@ class WaterfallTap : public DecoderObserver {
     void OnWorkingSamples(std::span<const float> samples, int sampleRate) override;
     void OnTone(double seconds, double toneHz, bool acquired) override;
     void OnSpeed(double wpm) override;
+    void OnPinnedToneMiss(const std::optional<PinnedToneMiss>& miss) override {
+        if (m_handlers.onPinnedToneMiss) {
+            m_handlers.onPinnedToneMiss(miss);
+        }
+    }
 
   private:
     struct Fft;

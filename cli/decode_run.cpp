@@ -74,6 +74,13 @@ void ReportUnreadable(const std::string& file, const char* reason) {
                  reason);
 }
 
+void ReportNotice(const std::string& file, const PieceResult& result) {
+    if (!result.notice.empty()) {
+        std::fprintf(stderr, "kelma4-decode: %s: %s\n", TerminalText(file).c_str(),
+                     result.notice.c_str());
+    }
+}
+
 std::string FailureReason(const PieceResult& result) {
     return !result.reason.empty() ? result.reason
                                   : std::strerror(result.error != 0 ? result.error : EIO);
@@ -495,8 +502,12 @@ void Run::CutAfterPlacedRecords() {
     lseek(m_outputFd, static_cast<off_t>(end), SEEK_SET);
 }
 
-/// Tells what went wrong with an input, once, after its records.
+/// Tells what the user should know of an input and what went wrong with it, once, after its
+/// records.
 int Run::ReportInput(const Input& input) {
+    for (std::size_t i = 0; i < input.taskCount; ++i) {
+        ReportNotice(input.name, m_tasks[input.firstTask + i].result);
+    }
     for (std::size_t i = 0; i < input.taskCount; ++i) {
         const Task& task = m_tasks[input.firstTask + i];
         if (task.openError != 0) {
@@ -606,6 +617,7 @@ int RunGeneralPath(const RunOptions& options, std::FILE* output) {
             StreamSink sink(stream);
             const PieceResult read =
                 DecodeRecordingOrCopyLog(fileno(input), file, isRecording, options, sink);
+            ReportNotice(file, read);
             if (read.outcome == PieceOutcome::Stopped) {
                 result = {InputOutcome::WriteFailed, stream.Error()};
             } else if (read.outcome == PieceOutcome::ReadFailed) {

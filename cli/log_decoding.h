@@ -35,6 +35,7 @@ struct PieceResult {
     std::int64_t payloads = 0;
     std::uint64_t outputBytes = 0;  ///< of its records (`HoldPiece` only)
     std::string reason{};           ///< why a recording could not be read, instead of `error`
+    std::string notice{};           ///< what the user should know of a recording read whole
 };
 
 /// Writes the records of every payload of a piece of the open input `fd` in `format`, with

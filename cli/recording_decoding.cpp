@@ -7,9 +7,36 @@
 #include "decoder/beacon_line.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sys/stat.h>
 
 namespace kelma::cli {
+
+namespace {
+
+/// Keeps what the decoder tells of the pinned tone, for the run to report after the records.
+class PinnedToneNote final : public audio::DecoderObserver {
+  public:
+    void OnWorkingSamples(std::span<const float> /*samples*/, int /*sampleRate*/) override {}
+    void OnTone(double /*seconds*/, double /*toneHz*/, bool /*acquired*/) override {}
+    void OnSpeed(double /*wpm*/) override {}
+    void OnPinnedToneMiss(const std::optional<audio::PinnedToneMiss>& miss) override {
+        text = miss ? PinnedToneMissText(*miss) : std::string();
+    }
+
+    std::string text;
+};
+
+}  // namespace
+
+std::string PinnedToneMissText(const audio::PinnedToneMiss& miss) {
+    std::string text = "no keying near " + std::to_string(std::lround(miss.pinnedHz)) + " Hz";
+    if (miss.keyedHz) {
+        text += "; the strongest keyed tone is at " + std::to_string(std::lround(*miss.keyedHz)) +
+                " Hz";
+    }
+    return text;
+}
 
 bool IsRecording(const std::string& file, InputKind kind) {
     if (file == "-" || kind == InputKind::Text) {
@@ -49,14 +76,20 @@ PieceResult DecodeRecording(const std::string& path, const audio::DecoderOptions
             chunks.Wrote(std::copy(record.begin(), record.end(), out));
         }
     };
+    PinnedToneNote note;
+    audio::DecoderOptions watched = options;
+    if (options.toneHz) {
+        watched.observer = &note;
+    }
     // A pass gives a line every half minute or so, far too few to fill a chunk.
     const audio::RecordingResult read =
-        audio::DecodeRecordingFile(path, options, onLine, [&](double share) {
+        audio::DecodeRecordingFile(path, watched, onLine, [&](double share) {
             const double bytes = static_cast<double>(fileBytes.value_or(0));
             return !chunks.Stopped() &&
                    chunks.HandOnIfFull(static_cast<std::uint64_t>(std::max(share, 0.0) * bytes)) &&
                    (!sink.Awaited() || chunks.HandOn());
         });
+    result.notice = note.text;
     if (!read.error.empty()) {
         result.outcome = PieceOutcome::ReadFailed;
         result.reason = read.error;

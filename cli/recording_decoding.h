@@ -20,12 +20,16 @@ enum class InputKind { Auto, Text, Audio };
 /// read only once (a pipe) is a log: looking into it would consume what the log reader needs.
 bool IsRecording(const std::string& file, InputKind kind);
 
+/// What the run tells of a recording where no keying was heard near the pinned tone.
+std::string PinnedToneMissText(const audio::PinnedToneMiss& miss);
+
 /// Decodes the recording at `path` on this thread, in constant memory, to `sink`: with
 /// `transcript` each transmission as one log line, otherwise one record of `format` per
 /// payload with the line's start time and the confidence of its least sure payload
 /// character. Lines are numbered as the transcript numbers them, so that a transcript saved
 /// as a log gives the same records. While the output waits for them, the records go out as
-/// they are read, with the share of `fileBytes` read so far.
+/// they are read, with the share of `fileBytes` read so far. With the tone pinned and no
+/// keying near it, the result's notice says so.
 PieceResult DecodeRecording(const std::string& path, const audio::DecoderOptions& options,
                             bool transcript, ExportFormat format,
                             std::optional<std::uint64_t> fileBytes, ChunkSink& sink);

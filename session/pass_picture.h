@@ -24,6 +24,8 @@ struct PassPicture {
     std::vector<float> peakLevels;  ///< the input's largest magnitude in each row, 0 to 1
     std::vector<audio::TonePoint> track;
     std::optional<double> wpm;
+    /// With the tone pinned: no keying was heard near it.
+    std::optional<audio::PinnedToneMiss> pinnedToneMiss;
 
     void AddRow(const audio::SpectrumRow& row);
     /// The level of a byte of `rows` in decibels.

@@ -26,7 +26,10 @@ void RecordingLoad::Decode(JobControl& control) {
         PassPicture::RowsPerSecond,
         {[this](const audio::SpectrumRow& row) { m_picture.AddRow(row); },
          [this](const audio::TonePoint& point) { m_picture.track.push_back(point); },
-         [this](double wpm) { m_picture.wpm = wpm; }});
+         [this](double wpm) { m_picture.wpm = wpm; },
+         [this](const std::optional<audio::PinnedToneMiss>& miss) {
+             m_picture.pinnedToneMiss = miss;
+         }});
     audio::DecoderOptions options = m_options;
     options.observer = &tap;
     const audio::RecordingResult result = audio::DecodeRecordingFile(

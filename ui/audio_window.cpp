@@ -47,6 +47,7 @@ AudioWindow::AudioWindow(const QWidget* owner)
       m_level(new QProgressBar(this)),
       m_pitch(new QLabel(this)),
       m_speed(new QLabel(this)),
+      m_pinnedToneMiss(new QLabel(this)),
       m_pinPitch(new QCheckBox(tr("Pin &pitch"), this)),
       m_pitchHz(CreatePin(this, "PitchHz", 300, 2500, 700, tr(" Hz"))),
       m_pinSpeed(new QCheckBox(tr("Pin &speed"), this)),
@@ -65,6 +66,8 @@ AudioWindow::AudioWindow(const QWidget* owner)
     m_level->setToolTip(tr("Input level"));
     m_pitch->setObjectName(QStringLiteral("AudioPitch"));
     m_speed->setObjectName(QStringLiteral("AudioSpeed"));
+    m_pinnedToneMiss->setObjectName(QStringLiteral("AudioPinnedToneMiss"));
+    m_pinnedToneMiss->setWordWrap(true);
     m_pinPitch->setObjectName(QStringLiteral("PinPitch"));
     m_pinSpeed->setObjectName(QStringLiteral("PinSpeed"));
     m_decodeAgain->setObjectName(QStringLiteral("DecodeAgain"));
@@ -72,6 +75,7 @@ AudioWindow::AudioWindow(const QWidget* owner)
     m_decodeAgain->setToolTip(tr("Decode the recording again with the pitch and speed pinned"));
     ShowTone(std::nullopt);
     SetSpeed(0);
+    ShowPinnedToneMiss(std::nullopt);
 
     auto* readings = new QGridLayout();
     readings->addWidget(new QLabel(tr("Level"), this), 0, 0);
@@ -89,6 +93,7 @@ AudioWindow::AudioWindow(const QWidget* owner)
     layout->addWidget(m_source);
     layout->addWidget(m_waterfall, 1);
     layout->addLayout(readings);
+    layout->addWidget(m_pinnedToneMiss);
 
     connect(m_waterfall, &WaterfallView::toneChosen, this, &AudioWindow::PinTone);
     for (QCheckBox* pin : {m_pinPitch, m_pinSpeed}) {
@@ -131,6 +136,7 @@ void AudioWindow::ShowRecording(const QString& title, const PassPicture& picture
     m_waterfall->ShowPicture(picture);
     ShowTone(m_waterfall->CurrentTone());
     SetSpeed(picture.wpm.value_or(0));
+    ShowPinnedToneMiss(picture.pinnedToneMiss);
     float peak = 0;
     for (const float level : picture.peakLevels) {
         peak = std::max(peak, level);
@@ -144,6 +150,7 @@ void AudioWindow::StartListening(const QString& title) {
     m_waterfall->StartLive();
     ShowTone(std::nullopt);
     SetSpeed(0);
+    ShowPinnedToneMiss(std::nullopt);
     m_decodeAgain->setEnabled(false);
 }
 
@@ -162,6 +169,19 @@ void AudioWindow::AddTone(const audio::TonePoint& point) {
 void AudioWindow::SetSpeed(double wpm) {
     m_speed->setText(wpm > 0 ? tr("Speed %1 wpm").arg(QLocale().toString(wpm, 'f', 1))
                              : tr("Speed –"));
+}
+
+void AudioWindow::ShowPinnedToneMiss(const std::optional<audio::PinnedToneMiss>& miss) {
+    if (!miss) {
+        m_pinnedToneMiss->clear();
+    } else if (miss->keyedHz) {
+        m_pinnedToneMiss->setText(tr("no keying near %1 Hz; the strongest keyed tone is at %2 Hz")
+                                      .arg(std::lround(miss->pinnedHz))
+                                      .arg(std::lround(*miss->keyedHz)));
+    } else {
+        m_pinnedToneMiss->setText(tr("no keying near %1 Hz").arg(std::lround(miss->pinnedHz)));
+    }
+    m_pinnedToneMiss->setVisible(miss.has_value());
 }
 
 void AudioWindow::StopListening() {

@@ -39,6 +39,8 @@ class AudioWindow : public QWidget {
     void AddRow(const audio::SpectrumRow& row);
     void AddTone(const audio::TonePoint& point);
     void SetSpeed(double wpm);
+    /// Tells, or stops telling, that no keying is heard near the pinned pitch.
+    void ShowPinnedToneMiss(const std::optional<audio::PinnedToneMiss>& miss);
     void StopListening();
 
   signals:
@@ -58,6 +60,7 @@ class AudioWindow : public QWidget {
     QProgressBar* m_level;
     QLabel* m_pitch;
     QLabel* m_speed;
+    QLabel* m_pinnedToneMiss;
     QCheckBox* m_pinPitch;
     QDoubleSpinBox* m_pitchHz;
     QCheckBox* m_pinSpeed;

@@ -148,6 +148,7 @@ bool MainWindow::StartListening(const QAudioDevice& device) {
     connect(input, &SoundInput::rowHeard, &window, &AudioWindow::AddRow);
     connect(input, &SoundInput::toneHeard, &window, &AudioWindow::AddTone);
     connect(input, &SoundInput::speedHeard, &window, &AudioWindow::SetSpeed);
+    connect(input, &SoundInput::pinnedToneMissHeard, &window, &AudioWindow::ShowPinnedToneMiss);
     connect(input, &SoundInput::failed, this, [this, input](const QString& reason) {
         // It has let go of the device and goes once the decoder has read out what it held.
         if (m_input == input) {

@@ -85,6 +85,11 @@ struct SoundInput::Decoding {
                     QMetaObject::invokeMethod(
                         target, [target, wpm] { emit target->speedHeard(wpm); },
                         Qt::QueuedConnection);
+                },
+                [target](const std::optional<audio::PinnedToneMiss>& miss) {
+                    QMetaObject::invokeMethod(
+                        target, [target, miss] { emit target->pinnedToneMissHeard(miss); },
+                        Qt::QueuedConnection);
                 }});
         audio::DecoderOptions options = pins;
         options.observer = tap.get();

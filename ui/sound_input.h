@@ -51,6 +51,8 @@ class SoundInput : public QObject {
     void rowHeard(const kelma::audio::SpectrumRow& row);
     void toneHeard(const kelma::audio::TonePoint& point);
     void speedHeard(double wpm);
+    /// With the tone pinned: no keying heard near it for a while; none once it is again.
+    void pinnedToneMissHeard(const std::optional<kelma::audio::PinnedToneMiss>& miss);
     /// The device failed or went away while listening; the lines the decoder still holds
     /// follow, then `stopped`.
     void failed(const QString& reason);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sndfile.h>
 #include <sstream>
 #include <string>
@@ -101,13 +102,15 @@ class RecordingProgram : public kelma::test::ProgramTest {
 
     ProgramRun Run(const std::string& arguments) const { return RunIn(arguments, m_dir); }
 
-    /// Writes a pass of `frames` frames as `name` in `format`, and its true log as truth.log.
-    void WritePass(const std::string& name, const std::string& format, int frames = 2) const {
+    /// Writes a pass of `frames` frames keyed at `pitchHz` as `name` in `format`, and its true
+    /// log as truth.log.
+    void WritePass(const std::string& name, const std::string& format, int frames = 2,
+                   double pitchHz = 900) const {
         kelma::bench::PassOptions options;
         options.frameCount = frames;
         options.seed = 61;
         options.snrDb = 0;
-        options.pitchHz = 900;
+        options.pitchHz = pitchHz;
         kelma::bench::PassSynthesizer pass(options);
         ASSERT_EQ(kelma::bench::WriteRecording((m_dir / name).string(), pass, format), "");
         std::ofstream log(m_dir / "truth.log", std::ios::binary);
@@ -307,6 +310,40 @@ TEST_F(RecordingProgram, PinnedToneAndSpeed) {
         const ProgramRun run = Run(bad);
         EXPECT_EQ(run.status, 2) << bad;
         EXPECT_EQ(run.out, "") << bad;
+    }
+}
+
+// A tone pinned where nothing is keyed gives nothing to read: the run says so, after the
+// recording's records, and where the keying is if anywhere, on every path through the run.
+TEST_F(RecordingProgram, PinnedToneWithoutKeyingIsTold) {
+    WritePass("pass.wav", "wav16", 2, 750);
+    std::mt19937 random(5);
+    std::normal_distribution<float> noise(0, 0.05f);
+    std::vector<float> hiss(60 * 8000);
+    for (float& sample : hiss) {
+        sample = noise(random);
+    }
+    ASSERT_TRUE(WriteFloatWav(m_dir / "hiss.wav", hiss, 8000));
+    const std::string keyedElsewhere =
+        "kelma4-decode: pass.wav: no keying near 500 Hz; the strongest keyed tone is at 750 Hz\n";
+    const struct {
+        const char* arguments;
+        std::string err;
+    } cases[] = {
+        {"--tone 500 pass.wav", keyedElsewhere},
+        {"--tone 500 -j 4 truth.log pass.wav", keyedElsewhere},
+        {"--tone 500 --rejects pass.wav", keyedElsewhere},
+        {"--tone 500 --transcript pass.wav", keyedElsewhere},
+        {"--tone 500 hiss.wav", "kelma4-decode: hiss.wav: no keying near 500 Hz\n"},
+        {"--tone 750 pass.wav", ""},
+        {"--tone 740 pass.wav", ""},
+        {"pass.wav", ""},
+        {"hiss.wav", ""},
+    };
+    for (const auto& test : cases) {
+        const ProgramRun run = Run(test.arguments);
+        EXPECT_EQ(run.status, 0) << test.arguments;
+        EXPECT_EQ(run.err, test.err) << test.arguments;
     }
 }
 
