@@ -254,12 +254,26 @@ bool IncrementalTextDecoder::HasSameLinesAs(const IncrementalTextDecoder& other)
                       IsSameLine);
 }
 
-std::int16_t IncrementalTextDecoder::Decode(FrameStore& store) const {
+std::int16_t IncrementalTextDecoder::Decode(FrameStore& store,
+                                            std::span<const std::int64_t> noFrames) const {
     store.BeginRun();
+    const auto holdsPayload = [&](std::int64_t number) {
+        return number >= 1 && number <= static_cast<std::int64_t>(m_lines.size()) &&
+               m_lines[static_cast<std::size_t>(number - 1)].isPayload;
+    };
+    const std::int64_t payloadsPassedOver =
+        std::count_if(noFrames.begin(), noFrames.end(), holdsPayload);
+    auto nextNoFrame = noFrames.begin();
     std::int64_t lineNumber = 0;
     for (const Line& line : m_lines) {
         ++lineNumber;
         if (!line.isPayload) {
+            continue;
+        }
+        while (nextNoFrame != noFrames.end() && *nextNoFrame < lineNumber) {
+            ++nextNoFrame;
+        }
+        if (nextNoFrame != noFrames.end() && *nextNoFrame == lineNumber) {
             continue;
         }
         if (store.IsFull()) {
@@ -269,7 +283,7 @@ std::int16_t IncrementalTextDecoder::Decode(FrameStore& store) const {
         store.Append(DecodeBeaconLine(payload), RecordOrigin(lineNumber, payload));
     }
     // Payloads past the kept ones change no frame; only their number is told.
-    store.CountPayloadsNotKept(m_payloadCount - store.PayloadCount());
+    store.CountPayloadsNotKept(m_payloadCount - payloadsPassedOver - store.PayloadCount());
     return store.FrameCount();
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +39,8 @@ class IncrementalTextDecoder {
     bool Edit(TextSource& text, std::int64_t position, std::int64_t removed, std::int64_t added);
 
     /// Runs the append protocol over the lines' payloads into `store`; returns `FrameCount`.
-    std::int16_t Decode(FrameStore& store) const;
+    /// The lines numbered in `noFrames` (1-based, ascending) count as holding no payload.
+    std::int16_t Decode(FrameStore& store, std::span<const std::int64_t> noFrames = {}) const;
 
     /// True when both texts are known to consist of the same lines; false when they differ
     /// or a line is too long to have been compared.

@@ -24,7 +24,7 @@ std::u16string_view CoreText(const QString& text) {
 }  // namespace
 
 SessionChange DecodeSession::DecodePaste(const IncrementalTextDecoder& pasteLines) {
-    pasteLines.Decode(m_store);
+    pasteLines.Decode(m_store, m_lineTimes.LinesHeardAsText());
     m_runFile = QStringLiteral("-");
     m_runIsPasteBox = true;
     m_infoNotice.clear();
@@ -77,6 +77,10 @@ void DecodeSession::AdoptRecordingTimes(const RecordingLoad& load) {
     std::int64_t line = 0;
     for (const audio::TranscribedLine& heard : load.Lines()) {
         m_lineTimes.Set(++line, heard.startSeconds, heard.PayloadConfidence());
+        if (!heard.beacon) {
+            m_lineTimes.SetHeardAsText(
+                line, std::u16string(CoreText(QString::fromStdString(heard.text))));
+        }
     }
 }
 
@@ -84,7 +88,7 @@ void DecodeSession::StartListeningTimes(const QDateTime& clockStart) {
     m_recordingPath.clear();
     m_openLogPath.clear();
     m_clockStart = clockStart;
-    m_lineTimes.Clear();
+    m_lineTimes.ClearTimes();
 }
 
 SessionChange DecodeSession::SaveTranscript(const QString& path, const QString& text) const {

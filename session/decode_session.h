@@ -45,6 +45,7 @@ class DecodeSession {
     bool RunIsPasteBox() const { return m_runIsPasteBox; }
 
     /// Decodes the paste box's text as one run, from the lines the box keeps up to date.
+    /// Lines the audio decoder heard as free text are no frames until the user edits them.
     SessionChange DecodePaste(const IncrementalTextDecoder& pasteLines);
 
     /// Starts telling on another thread whether `path` is a log or a recording.
@@ -71,17 +72,34 @@ class DecodeSession {
     std::unique_ptr<RecordingLoad> StartRecordingLoad(const QString& path,
                                                       const audio::DecoderOptions& options) const;
 
-    /// Takes the times of a finished load's lines, which the paste box is about to hold from
-    /// its first line on, as the times of the frames decoded from it; no clock time.
+    /// Takes the times of a finished load's lines, which the paste box holds from its first
+    /// line on, as the times of the frames decoded from it, and the lines heard as free text
+    /// as no frames; no clock time. The paste box is to be decoded again after.
     void AdoptRecordingTimes(const RecordingLoad& load);
 
     /// Listening starts at `clockStart`: times are seconds from then, and the box's earlier
-    /// lines have none.
+    /// lines have none (those heard as free text stay so).
     void StartListeningTimes(const QDateTime& clockStart);
     /// Line `line` of the paste box holds a line heard `seconds` after the start, with the
     /// payload's least sure character as sure as `confidence`.
     void SetLineTime(std::int64_t line, double seconds, std::optional<double> confidence) {
         m_lineTimes.Set(line, seconds, confidence);
+    }
+    /// Line `line` of the paste box holds `text`, which the audio decoder heard as free text
+    /// and not as a beacon line; the paste box is to be decoded again after.
+    void SetLineHeardAsText(std::int64_t line, std::u16string text) {
+        m_lineTimes.SetHeardAsText(line, std::move(text));
+    }
+    /// Whether line `line` of the paste box still holds what was heard as free text.
+    bool IsLineHeardAsText(std::int64_t line) const { return m_lineTimes.IsHeardAsText(line); }
+    /// The lines from `first` to `last` of the paste box that still hold what was heard as
+    /// free text.
+    std::vector<std::int64_t> LinesHeardAsText(std::int64_t first, std::int64_t last) const {
+        return m_lineTimes.LinesHeardAsText(first, last);
+    }
+    /// The user edited line `line` of the paste box, which now reads `text`.
+    void LineEdited(std::int64_t line, std::u16string_view text) {
+        m_lineTimes.LineEdited(line, text);
     }
     /// An edit on line `line` of the paste box changed its number of lines by `delta`.
     void ShiftLineTimes(std::int64_t line, std::int64_t delta) { m_lineTimes.Shift(line, delta); }

@@ -22,6 +22,9 @@ const QString NameSuffix = QStringLiteral(".log");
 const QByteArray StartComment = QByteArrayLiteral("# listening began ");
 const QByteArray HeardComment = QByteArrayLiteral("# heard ");
 const QByteArray ConfidenceNote = QByteArrayLiteral(", confidence ");
+// Last on its comment line: a journal written before it has none, and its lines were taken
+// as beacon lines.
+const QByteArray FreeTextNote = QByteArrayLiteral(", not read as a beacon line");
 
 QString UtcText(const QDateTime& time) {
     return time.toUTC().toString(Qt::ISODateWithMs);
@@ -95,6 +98,9 @@ std::optional<QString> ListeningJournal::Append(const JournalLine& line) {
     bytes += HeardComment + UtcText(line.heardUtc).toLatin1();
     if (line.confidence) {
         bytes += ConfidenceNote + QByteArray::number(*line.confidence, 'f', 3);
+    }
+    if (!line.beacon) {
+        bytes += FreeTextNote;
     }
     bytes += '\n';
     // A line break inside a heard line would make it two lines of the log.
@@ -199,6 +205,10 @@ JournalContents ReadJournal(const QString& path) {
         } else if (line.startsWith(HeardComment)) {
             QByteArray stamp = line.mid(HeardComment.size());
             JournalLine heard;
+            if (stamp.endsWith(FreeTextNote)) {
+                heard.beacon = false;
+                stamp.chop(FreeTextNote.size());
+            }
             if (const qsizetype note = stamp.indexOf(ConfidenceNote); note >= 0) {
                 bool ok = false;
                 const double confidence = stamp.mid(note + ConfidenceNote.size()).toDouble(&ok);

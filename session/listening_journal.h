@@ -18,14 +18,16 @@ struct JournalLine {
     QDateTime heardUtc;  ///< when the line began, by the clock of the listening
     std::optional<double> confidence;
     QString text;
+    bool beacon = true;  ///< read as a beacon line, not as free text
 };
 
 /// A listening run's heard lines on disk as they arrive, so that a crash, a kill or a power
 /// cut loses none: a pass cannot be heard twice. One file per run, named by the run's UTC
 /// start, in a folder of its own. Each line is written with a comment line before it that
-/// gives its UTC time (`# heard 2026-03-01T12:00:03.250Z, confidence 0.930`), so the file
-/// is also a log the program opens as it is. While a window has the run, a lock file beside
-/// the journal tells other windows that it is not left over.
+/// gives its UTC time (`# heard 2026-03-01T12:00:03.250Z, confidence 0.930`, followed by
+/// `, not read as a beacon line` for free text), so the file is also a log the program opens
+/// as it is. While a window has the run, a lock file beside the journal tells other windows
+/// that it is not left over.
 class ListeningJournal {
   public:
     /// A run that began at `utcStart`, its journal in `folder`. Nothing is written before its

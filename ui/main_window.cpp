@@ -160,9 +160,13 @@ void MainWindow::CreatePasteArea(QWidget* client) {
             &MainWindow::OnLinesCountChanged);
     connect(m_pasteBox, &ChangeFilteredTextEdit::textReallyChanged, this,
             &MainWindow::OnPasteTextChanged);
-    m_pasteMarks = new PasteMarks(m_pasteBox, [this]() -> const FrameStore* {
-        return m_session.RunIsPasteBox() ? &m_session.Store() : nullptr;
-    });
+    m_pasteMarks =
+        new PasteMarks(m_pasteBox,
+                       [this]() -> const FrameStore* {
+                           return m_session.RunIsPasteBox() ? &m_session.Store() : nullptr;
+                       },
+                       {[this](int line) { return m_session.IsLineHeardAsText(line); },
+                        [this](int frame) { return m_session.RecordConfidence(frame); }});
     connect(m_pasteMarks, &PasteMarks::frameClicked, this,
             [this](int frame) { m_scrollBar->SetPosition(frame); });
 

@@ -9,6 +9,7 @@
 #include "job_progress.h"
 #include "main_window.h"
 #include "paste_marks.h"
+#include "qt_text.h"
 #include "recent_logs.h"
 #include "sound_input.h"
 #include "toolkit/busy_pointer.h"
@@ -97,7 +98,8 @@ bool MainWindow::LoadRecordingFile(const QString& path) {
     }
     m_pasteMarks->MarkTranscript(1, load->Lines());
     m_session.AdoptRecordingTimes(*load);
-    ShowChange(m_session.PlaceRecordsInTime());
+    // Decoded again: the lines heard as free text were frames while the box was filled.
+    ShowChange(m_session.DecodePaste(m_pasteBox->Lines()));
     m_recordingShown = path;
     RememberLog(path);
     AudioWindowInstance().ShowRecording(QDir::toNativeSeparators(path), load->Picture());
@@ -259,11 +261,18 @@ int MainWindow::AppendHeardLine(const audio::TranscribedLine& line, bool timed) 
     if (timed) {
         m_session.SetLineTime(number, line.startSeconds, line.PayloadConfidence());
     }
-    ShowChange(m_session.PlaceRecordsInTime());
+    if (line.beacon) {
+        ShowChange(m_session.PlaceRecordsInTime());
+    } else {
+        // The box decoded it as it came in, as typed text; heard as free text, it is none.
+        m_session.SetLineHeardAsText(number,
+                                     std::u16string(CoreText(QString::fromStdString(line.text))));
+        ShowChange(m_session.DecodePaste(m_pasteBox->Lines()));
+    }
     return number;
 }
 
-void MainWindow::OnLinesCountChanged(int position, int removed, int /*added*/) {
+void MainWindow::OnLinesCountChanged(int position, int removed, int added) {
     QTextDocument* document = m_pasteBox->document();
     const qsizetype length = document->characterCount() - 1;
     const int lineCount = m_pasteBox->LineAtPosition(static_cast<int>(length)).number;
@@ -281,8 +290,21 @@ void MainWindow::OnLinesCountChanged(int position, int removed, int /*added*/) {
             if (position - edited.position() < tail.length() - 1) {
                 --unmoved;
             }
+        } else if (added == 0 && m_pasteBox->LineAtPosition(position).position == position) {
+            // Whole lines taken away from the start of one, with their line ends: the line
+            // after them moves up, with its own time.
+            --unmoved;
         }
         m_session.ShiftLineTimes(unmoved, delta);
+    }
+    // An edit of a line heard as free text makes it the user's own, decoded as typed.
+    const int firstEdited = m_pasteBox->LineAtPosition(position).number;
+    const int lastEdited = m_pasteBox->LineAtPosition(position + added).number;
+    for (const std::int64_t number : m_session.LinesHeardAsText(firstEdited, lastEdited)) {
+        if (const std::optional<VisibleLine> line =
+                m_pasteBox->LineByNumber(static_cast<int>(number))) {
+            m_session.LineEdited(number, CoreText(m_pasteBox->LineText(*line)));
+        }
     }
     m_lineCount = lineCount;
     m_boxLength = length;

@@ -109,7 +109,8 @@ void MainWindow::TakeHeardLine(const HeardRuns::Run& run, const audio::Transcrib
     // On disk first: should showing it fail, the line is kept all the same. Its seconds count
     // from its own run's start, also when it is read out after a new listening began.
     const JournalLine kept{run->Start().addMSecs(std::llround(line.startSeconds * 1000)),
-                           line.PayloadConfidence(), QString::fromStdString(line.text)};
+                           line.PayloadConfidence(), QString::fromStdString(line.text),
+                           line.beacon};
     const std::optional<QString> problem = run->Append(kept);
     AppendHeardLine(line, timed);
     if (problem) {
@@ -176,6 +177,7 @@ void MainWindow::OfferLeftOverRuns() {
             line.startSeconds =
                 static_cast<double>(runs.front().start.msecsTo(kept.heardUtc)) / 1000.0;
             line.endSeconds = line.startSeconds;
+            line.beacon = kept.beacon;
             const int number = AppendHeardLine(line, false);
             m_session.SetLineTime(number, line.startSeconds, kept.confidence);
         }

@@ -32,7 +32,8 @@ const QColor MisfitUnderline(150, 80, 0);
 /// A shade darker than the paste box, as editors set their line numbers apart.
 const QColor GutterBackground(222, 222, 222);
 
-/// A receiver's character below this confidence is underlined.
+/// A receiver's character below this confidence is underlined, and a frame whose payload the
+/// audio decoder was less sure of than this has its number in amber.
 constexpr double DoubtfulBelow = 0.9;
 
 /// Lines longer than this are no copy of the beacon one change from a frame: not read for
@@ -73,8 +74,8 @@ bool IsInBeaconWord(const std::string& text, std::size_t at) {
 
 }  // namespace
 
-PasteMarks::PasteMarks(GutteredTextEdit* edit, RunSource run)
-    : QObject(edit), m_edit(edit), m_run(std::move(run)) {
+PasteMarks::PasteMarks(GutteredTextEdit* edit, RunSource run, HeardSource heard)
+    : QObject(edit), m_edit(edit), m_run(std::move(run)), m_heard(std::move(heard)) {
     LineGutter* gutter = m_edit->Gutter();
     SetReadableBackground(gutter, QPalette::Window, GutterBackground);
     gutter->SetMarkSource([this](const VisibleLine& line) { return MarkOf(line); });
@@ -190,6 +191,11 @@ int PasteMarks::FrameOfLine(int number) const {
     return 0;
 }
 
+bool PasteMarks::IsLikelyMisread(int frame) const {
+    const std::optional<double> confidence = m_heard.frameConfidence(frame);
+    return confidence && *confidence < DoubtfulBelow;
+}
+
 PasteMarks::Verdict PasteMarks::VerdictOf(const VisibleLine& line) const {
     const FrameStore* store = m_run();
     if (store == nullptr) {
@@ -198,6 +204,9 @@ PasteMarks::Verdict PasteMarks::VerdictOf(const VisibleLine& line) const {
     const int frame = FrameOfLine(line.number);
     if (frame > 0) {
         return {true, true, frame};
+    }
+    if (m_heard.isFreeText(line.number)) {
+        return {true, false, 0, true};
     }
     // Every payload up to the last kept frame is a frame; only past a full store need a
     // line be read to tell.
@@ -229,10 +238,11 @@ GutterMark PasteMarks::MarkOf(const VisibleLine& line) const {
     }
     if (verdict.frame > 0) {
         const FrameStore& store = *m_run();
+        const bool warned =
+            !IsCleanFrame(store.Origin(verdict.frame).Payload()) || IsLikelyMisread(verdict.frame);
         const GutterMark::Look look = verdict.frame == m_shownFrame ? GutterMark::Look::Current
-                                      : IsCleanFrame(store.Origin(verdict.frame).Payload())
-                                          ? GutterMark::Look::Plain
-                                          : GutterMark::Look::Warning;
+                                      : warned                      ? GutterMark::Look::Warning
+                                                                    : GutterMark::Look::Plain;
         return {QStringLiteral("#%1").arg(verdict.frame), look, true};
     }
     if (verdict.payload) {
@@ -254,10 +264,18 @@ QString PasteMarks::ToolTipOf(const VisibleLine& line) const {
         return tr("A frame, but the run keeps only the first %1").arg(FrameCapacity);
     }
     const LineDiagnosis& diagnosis = DiagnosisOf(line);
+    if (verdict.freeText) {
+        return tr("Not heard as a beacon line, so no frame until edited") + ReadingsText(diagnosis);
+    }
     if (verdict.frame > 0) {
+        const bool misread = IsLikelyMisread(verdict.frame);
         QString text = verdict.frame == m_shownFrame
-                           ? tr("Frame #%1, shown in the readout").arg(verdict.frame)
-                           : tr("Frame #%1: click to show it").arg(verdict.frame);
+                           ? (misread ? tr("Frame #%1, likely misread, shown in the readout")
+                                      : tr("Frame #%1, shown in the readout"))
+                                 .arg(verdict.frame)
+                           : (misread ? tr("Frame #%1, likely misread: click to show it")
+                                      : tr("Frame #%1: click to show it"))
+                                 .arg(verdict.frame);
         if (!diagnosis.IsCleanPayload()) {
             text += QLatin1Char('\n') + QtText(LineReason(diagnosis)) + ReadingsText(diagnosis);
         }

@@ -22,9 +22,10 @@ namespace kelma::ui {
 class GutteredTextEdit;
 
 /// What the paste box shows beside and over its lines: each frame's number in the gutter,
-/// the readout's frame marked, lines that are no frame dimmed with the reason on hover, the
-/// nearest reading in the context menu (never put in unasked), and the characters a
-/// receiver was unsure of underlined until their line is edited.
+/// the readout's frame marked, and a frame the audio decoder was unsure of in amber, lines
+/// that are no frame dimmed with the reason on hover, the nearest reading in the context menu
+/// (never put in unasked), and the characters a receiver was unsure of underlined until
+/// their line is edited.
 ///
 /// Only the lines on screen are ever looked at: frame numbers come from where the run's
 /// frames were found, and a line is read only when it is on screen or hovered.
@@ -34,8 +35,15 @@ class PasteMarks : public QObject {
   public:
     /// The latest run, when it was decoded from the paste box; null while it is a log's.
     using RunSource = std::function<const FrameStore*()>;
+    /// What the audio decoder made of the lines it heard.
+    struct HeardSource {
+        /// Line `number` holds what was heard as free text: no frame until it is edited.
+        std::function<bool(int number)> isFreeText;
+        /// How sure the decoder was of frame `position`'s payload; none for a typed frame.
+        std::function<std::optional<double>(int position)> frameConfidence;
+    };
 
-    PasteMarks(GutteredTextEdit* edit, RunSource run);
+    PasteMarks(GutteredTextEdit* edit, RunSource run, HeardSource heard);
 
     /// After a decode run or a move of the scroll bar: `shownFrame` is in the readout.
     void Refresh(int shownFrame);
@@ -56,9 +64,10 @@ class PasteMarks : public QObject {
 
   private:
     struct Verdict {
-        bool known = false;    ///< false while the run is not the paste box's
-        bool payload = false;  ///< a frame, kept or not
-        int frame = 0;         ///< its frame number; 0 for one beyond the kept frames
+        bool known = false;     ///< false while the run is not the paste box's
+        bool payload = false;   ///< a frame, kept or not
+        int frame = 0;          ///< its frame number; 0 for one beyond the kept frames
+        bool freeText = false;  ///< heard as free text, and so no frame
     };
     struct DoubtedLine {
         QTextCursor range;  ///< follows the line as the text around it changes
@@ -67,6 +76,8 @@ class PasteMarks : public QObject {
 
     Verdict VerdictOf(const VisibleLine& line) const;
     int FrameOfLine(int number) const;
+    /// The audio decoder was unsure enough of frame `frame`'s payload to warn of it.
+    bool IsLikelyMisread(int frame) const;
     /// Valid until the next call.
     const LineDiagnosis& DiagnosisOf(const VisibleLine& line) const;
     GutterMark MarkOf(const VisibleLine& line) const;
@@ -80,6 +91,7 @@ class PasteMarks : public QObject {
 
     GutteredTextEdit* m_edit;
     RunSource m_run;
+    HeardSource m_heard;
     int m_shownFrame = 0;
     std::vector<DoubtedLine> m_doubted;
     /// Diagnoses of the texts of lines lately on screen or hovered; a diagnosis depends on

@@ -51,6 +51,27 @@ TEST_F(ListeningJournalTest, EachLineIsOnDiskWithItsUtcTimeInACommentBeforeIt) {
     EXPECT_EQ(read.lines[1].confidence, 0.875);
 }
 
+TEST_F(ListeningJournalTest, ALineHeardAsFreeTextSaysSoAtTheEndOfItsComment) {
+    ListeningJournal journal(Folder(), RunStart);
+    JournalLine freeText = Heard(3, QStringLiteral("QXTI TAH N KELN A 0: B0 4TE J"));
+    freeText.beacon = false;
+    ASSERT_EQ(journal.Append(freeText), std::nullopt);
+    ASSERT_EQ(journal.Append(Heard(33, QStringLiteral("QX7KVN KELMA"))), std::nullopt);
+    EXPECT_TRUE(Contents(journal.Path())
+                    .endsWith("# heard 2026-03-01T12:00:03.250Z, confidence 0.875, not read as a "
+                              "beacon line\n"
+                              "QXTI TAH N KELN A 0: B0 4TE J\n"
+                              "# heard 2026-03-01T12:00:33.250Z, confidence 0.875\n"
+                              "QX7KVN KELMA\n"));
+
+    const JournalContents read = ReadJournal(journal.Path());
+    ASSERT_EQ(read.lines.size(), 2U);
+    EXPECT_FALSE(read.lines[0].beacon);
+    EXPECT_EQ(read.lines[0].confidence, 0.875);
+    EXPECT_EQ(read.lines[0].heardUtc, freeText.heardUtc);
+    EXPECT_TRUE(read.lines[1].beacon);
+}
+
 TEST_F(ListeningJournalTest, ALineCutOffByACrashIsNotReadBack) {
     QDir().mkpath(Folder());
     const QString path = QDir(Folder()).filePath(QStringLiteral("listening-x.log"));

@@ -73,5 +73,34 @@ TEST(TranscriptTimes, ConfidenceGoesWithItsLine) {
     EXPECT_EQ(times.Confidence(2), std::nullopt) << "the line that moved away";
 }
 
+TEST(TranscriptTimes, LineHeardAsFreeTextStaysSoUntilItReadsOtherwise) {
+    TranscriptTimes times;
+    times.Set(2, 20, 0.75);
+    times.SetHeardAsText(2, u"QXTI TAH");
+    times.Set(2, 20, 0.5);
+    times.SetHeardAsText(4, u"VVV");
+    EXPECT_EQ(times.LinesHeardAsText(), (std::vector<std::int64_t>{2, 4}))
+        << "with a time or without";
+
+    times.Shift(1, 1);
+    EXPECT_EQ(times.LinesHeardAsText(), (std::vector<std::int64_t>{3, 5}));
+    times.Shift(3, -1);  // line 4, below it, removed
+    EXPECT_EQ(times.LinesHeardAsText(), (std::vector<std::int64_t>{3, 4}));
+    EXPECT_EQ(times.LinesHeardAsText(4, 9), (std::vector<std::int64_t>{4}));
+
+    times.LineEdited(3, u"QXTI TAH");
+    EXPECT_TRUE(times.IsHeardAsText(3)) << "an edit around it left it as it was heard";
+    times.LineEdited(3, u"QXTI TAH ");
+    EXPECT_FALSE(times.IsHeardAsText(3)) << "the user's own text now";
+    EXPECT_EQ(times.Seconds(3), 20) << "heard when it was, all the same";
+
+    // Listening again: the times count from a new start, the free text is still no frame.
+    times.ClearTimes();
+    EXPECT_EQ(times.Seconds(3), std::nullopt);
+    EXPECT_EQ(times.LinesHeardAsText(), (std::vector<std::int64_t>{4}));
+    times.Clear();
+    EXPECT_TRUE(times.IsEmpty());
+}
+
 }  // namespace
 }  // namespace kelma

@@ -349,6 +349,39 @@ TEST_F(ListenTest, ListeningAgainRightAfterStopKeepsTheStoppedListeningApart) {
     EXPECT_EQ(m_window.statusBar()->currentMessage(), QStringLiteral("Listening stopped"));
 }
 
+TEST_F(ListenTest, LineHeardAsFreeTextIsNoFrameAlsoOnceListeningBeganAgain) {
+    // Nothing is played: the test server's one sink is another test's, which may run alongside.
+    Listen();
+    ASSERT_TRUE(m_window.IsListening());
+    const QPointer<SoundInput> first = m_window.findChild<SoundInput*>();
+    ASSERT_NE(first, nullptr);
+    // Free text that leaves 21 characters once normalised: typed, it would be a frame.
+    audio::TranscribedLine freeText = HeardLine(QStringLiteral("QXTI TAH N KELN A 0: B0 4TE J"));
+    freeText.beacon = false;
+    emit first->lineHeard(HeardLine(BeaconLine(1)));
+    emit first->lineHeard(freeText);
+    emit first->lineHeard(HeardLine(BeaconLine(2)));
+    EXPECT_EQ(m_window.Store().FrameCount(), 2);
+    EXPECT_EQ(m_window.Store().Origin(2).Line(), 3);
+    const QStringList journals = QDir(m_journals.path()).entryList({QStringLiteral("*.log")});
+    EXPECT_EQ(journals.size(), 1);
+    const JournalContents kept = ReadJournal(QDir(m_journals.path()).filePath(journals.value(0)));
+    EXPECT_EQ(kept.lines.size(), 3U);
+    EXPECT_TRUE(kept.lines.size() == 3 && !kept.lines[1].beacon) << "put back, still free text";
+
+    Find<QAction>("MenuAudioStop")->trigger();
+    Find<QAction>("MenuAudioListen")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 60'000));
+    const QPointer<SoundInput> second = m_window.findChild<SoundInput*>();
+    ASSERT_NE(second, nullptr);
+    emit second->lineHeard(HeardLine(BeaconLine(3)));
+    EXPECT_EQ(m_window.Store().FrameCount(), 3);
+    EXPECT_EQ(m_window.Store().Origin(3).Line(), 4);
+    // Ended before the window goes: its sound input is not torn down mid-listening.
+    Find<QAction>("MenuAudioStop")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 60'000));
+}
+
 struct HeardLineCase {
     const char* name;
     QString before;  ///< the box's text when the line arrives

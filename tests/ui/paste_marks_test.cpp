@@ -7,12 +7,14 @@
 #include "ui/paste_marks.h"
 
 #include "main_window_fixture.h"
+#include "session/listening_journal.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolTip>
@@ -26,6 +28,16 @@ const QString Frame = QStringLiteral("QX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 A
 const QString ZeroReadAsO = QStringLiteral("QX7KVN KELMA O0 B4 1E 20 90 88 80 70 9 5 A 3 A");
 const QString DoubledZero = QStringLiteral("QX7KVN KELMA 00 B4 1E 200 90 88 80 70 9 5 A 3 A");
 const QString Chatter = QStringLiteral("vvv de QX7KVN");
+/// Free text the audio decoder may hear, 21 characters once normalised: as text, a frame.
+const QString FreeText = QStringLiteral("QXTI TAH N KELN A 0: B0 4TE J");
+const QDateTime RunStart =
+    QDateTime::fromString(QStringLiteral("2026-03-01T12:00:00.000Z"), Qt::ISODateWithMs);
+
+/// A heard line as a listening's journal keeps it, heard `second` seconds into the run.
+JournalLine Kept(int second, const QString& text, std::optional<double> confidence = 1.0,
+                 bool beacon = true) {
+    return {RunStart.addSecs(second), confidence, text, beacon};
+}
 
 class PasteMarksTest : public MainWindowTest {
   protected:
@@ -91,6 +103,41 @@ class PasteMarksTest : public MainWindowTest {
             }
         }
         return menu;
+    }
+
+    /// Lines heard while listening that a window left unsaved, put back into the box.
+    void PutBack(const std::vector<JournalLine>& lines) {
+        {
+            ListeningJournal journal(m_journals.path(), RunStart);
+            for (const JournalLine& line : lines) {
+                ASSERT_EQ(journal.Append(line), std::nullopt);
+            }
+        }
+        const auto asked =
+            AnswerWhenAsked(&m_window, QStringLiteral("LeftOverRuns"), [](QMessageBox* box) {
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text() == QStringLiteral("Put Back")) {
+                        button->click();
+                    }
+                }
+            });
+        m_window.OfferLeftOverRuns();
+        ASSERT_TRUE(*asked);
+    }
+
+    /// Whether the gutter draws line `number`'s mark in amber, as warnings are.
+    bool MarkInAmber(int number) {
+        const QImage image = Gutter()->grab().toImage();
+        const int y = LinePoint(number).y();
+        for (int row = y - 3; row <= y + 3; ++row) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, row);
+                if (pixel.red() - pixel.blue() > 40 && pixel.red() > pixel.green()) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     static QList<QAction*> ReadingActions(QMenu* menu) {
@@ -286,6 +333,86 @@ TEST_F(PasteMarksTest, DoubtfulCharactersAreUnderlinedUntilTheirLineIsEdited) {
     cursor.insertText(QStringLiteral("E"));
     EXPECT_FALSE(MarkAt(LineStart(1) + doubted));
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 2"));
+}
+
+TEST_F(PasteMarksTest, LineHeardAsFreeTextIsDimmedAndSaysWhyUntilItIsEdited) {
+    PutBack({Kept(5, BeaconLine(1)), Kept(35, FreeText, 1.0, false), Kept(65, BeaconLine(2))});
+    ASSERT_EQ(PasteBox()->document()->findBlockByNumber(1).text(), FreeText);
+    EXPECT_EQ(Counter().toStdString(), "#1 / 2");
+    EXPECT_EQ(GutterText(3).toStdString(), "Frame #2: click to show it");
+    const std::string why = "Not heard as a beacon line, so no frame until edited";
+    EXPECT_EQ(GutterText(2).toStdString(), why);
+    EXPECT_EQ(HoverText(PasteBox()->viewport(), LinePoint(2, 3)).toStdString(), why);
+    const std::optional<QTextCharFormat> dimmed = MarkAt(LineStart(2) + 3);
+    ASSERT_TRUE(dimmed);
+    EXPECT_NE(dimmed->foreground().color(), PasteBox()->palette().color(QPalette::Text));
+    // CLS undone gives it back as it was heard.
+    QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+    PasteBox()->undo();
+    ASSERT_EQ(PasteBox()->document()->findBlockByNumber(1).text(), FreeText);
+    EXPECT_EQ(Counter().toStdString(), "#1 / 2");
+
+    // Typed into, it is the user's text, decoded as any typed line.
+    QTextCursor cursor(PasteBox()->document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QStringLiteral(" "));
+    EXPECT_EQ(Counter().toStdString(), "#1 / 3");
+    EXPECT_TRUE(GutterText(2).startsWith(QStringLiteral("Frame #2")));
+    EXPECT_EQ(GutterText(3).toStdString(), "Frame #3: click to show it");
+    const std::optional<QTextCharFormat> mark = MarkAt(LineStart(2) + 3);
+    EXPECT_FALSE(mark && mark->hasProperty(QTextFormat::ForegroundBrush)) << "not dimmed";
+}
+
+TEST_F(PasteMarksTest, FramesAfterALineHeardAsFreeTextMoveUpIntoTheKeptOnes) {
+    std::vector<JournalLine> lines{Kept(0, BeaconLine(1)), Kept(1, FreeText, 1.0, false)};
+    for (int frame = 2; frame <= 102; ++frame) {
+        lines.push_back(Kept(frame, BeaconLine(frame)));
+    }
+    PutBack(lines);
+    ASSERT_EQ(m_window.Store().FrameCount(), 100);
+    EXPECT_EQ(m_window.Store().PayloadCount(), 102);
+    EXPECT_EQ(m_window.Store().Origin(100).Line(), 101);
+    EXPECT_EQ(GutterText(101).toStdString(), "Frame #100: click to show it");
+    EXPECT_EQ(GutterText(102).toStdString(), "A frame, but the run keeps only the first 100");
+}
+
+struct ConfidenceCase {
+    const char* name;
+    std::optional<double> confidence;  ///< of the frame's payload; none when not told
+    bool likelyMisread;
+};
+
+const ConfidenceCase ConfidenceCases[] = {
+    {"Sure", 1.0, false},
+    {"SureEnough", 0.9, false},  // the threshold itself
+    {"JustTooUnsure", 0.89, true},
+    {"Unsure", 0.4, true},
+    {"NotTold", std::nullopt, false},  // its journal gives none
+};
+
+TEST_F(PasteMarksTest, FrameTheDecoderWasUnsureOfIsNumberedInAmberAsLikelyMisread) {
+    // Frame 1 is the one shown, drawn as such whatever its confidence; the rows follow it.
+    std::vector<JournalLine> lines{Kept(0, BeaconLine(1))};
+    for (const ConfidenceCase& row : ConfidenceCases) {
+        lines.push_back(Kept(static_cast<int>(lines.size()) * 30,
+                             BeaconLine(static_cast<int>(lines.size()) + 1), row.confidence));
+    }
+    PutBack(lines);
+    ASSERT_EQ(Counter().toStdString(), "#1 / 6");
+    for (int index = 0; index < static_cast<int>(std::size(ConfidenceCases)); ++index) {
+        const ConfidenceCase& row = ConfidenceCases[index];
+        const int frame = index + 2;
+        EXPECT_EQ(GutterText(frame).toStdString(),
+                  (row.likelyMisread ? QStringLiteral("Frame #%1, likely misread: click to show it")
+                                     : QStringLiteral("Frame #%1: click to show it"))
+                      .arg(frame)
+                      .toStdString())
+            << row.name;
+        EXPECT_EQ(MarkInAmber(frame), row.likelyMisread) << row.name;
+    }
+
+    ScrollBar()->SetPosition(5);
+    EXPECT_EQ(GutterText(5).toStdString(), "Frame #5, likely misread, shown in the readout");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "audio/recording_file.h"
 #include "recording_fixture.h"
 #include "ui/item_chart_view.h"
+#include "ui/qt_text.h"
 #include "ui/waterfall_view.h"
 
 #include <QAction>
@@ -297,6 +298,54 @@ TEST_F(RecordingTest, CharactersTheDecoderDoubtedAreUnderlinedInTheTranscript) {
         }
     }
     EXPECT_GT(doubted, 0) << "a pass this weak leaves the decoder unsure somewhere";
+}
+
+TEST_F(RecordingTest, LineHeardAsFreeTextIsNoFrameUntilTheUserEditsIt) {
+    // Free text that happens to leave 21 characters once normalised: as text, a frame.
+    const std::string garbage = "QXTI TAH N KELN A 0: B0 4TE J";
+    bench::PassOptions options = CleanPass(0, 17);
+    options.lines = bench::RandomBeaconLines(3, 17);
+    options.lines.insert(options.lines.begin() + 1, garbage);
+    const KeyedPass pass = WritePass(QStringLiteral("pass.wav"), options);
+    std::vector<audio::TranscribedLine> heard;
+    audio::DecodeRecordingFile(pass.path.toStdString(), {},
+                               [&](const audio::TranscribedLine& line) { heard.push_back(line); });
+    ASSERT_EQ(heard.size(), 4U);
+    ASSERT_EQ(heard[1].text, garbage) << "the fixture keys the line the decoder reads";
+    ASSERT_FALSE(heard[1].beacon);
+    ASSERT_TRUE(heard[0].beacon && heard[2].beacon && heard[3].beacon);
+    FrameStore asText;
+    const QString garbageText = QString::fromStdString(garbage);
+    ASSERT_EQ(DecodeText(asText, CoreText(garbageText)), 1) << "a frame were it typed";
+
+    OpenThroughMenu(pass.path);
+    ASSERT_EQ(PasteBox()->document()->findBlockByNumber(1).text(), garbageText);
+    KeyedPass beaconLines = pass;
+    beaconLines.lines.erase(beaconLines.lines.begin() + 1);
+    ExpectSameFrames(m_window.Store(), beaconLines.Frames());
+    EXPECT_EQ(m_window.Store().Origin(2).Line(), 3) << "numbered over the lines that are frames";
+    EXPECT_EQ(Counter().toStdString(), "#1 / 3");
+    EXPECT_NEAR(*m_window.Session().RecordSeconds(2), pass.lineStarts[2], 0.3);
+
+    // Lines removed around it leave it as it was heard.
+    QTextCursor below(PasteBox()->document()->findBlockByNumber(2));
+    below.movePosition(QTextCursor::PreviousCharacter);
+    below.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    below.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    below.removeSelectedText();
+    QTextCursor above(PasteBox()->document());
+    above.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    above.removeSelectedText();
+    ASSERT_EQ(PasteBox()->document()->firstBlock().text(), garbageText);
+    EXPECT_EQ(m_window.Store().FrameCount(), 1);
+
+    // Edited by hand, it is the user's text, decoded as typed.
+    QTextCursor edit(PasteBox()->document());
+    edit.movePosition(QTextCursor::EndOfBlock);
+    edit.insertText(QStringLiteral(" "));
+    EXPECT_EQ(m_window.Store().FrameCount(), 2);
+    EXPECT_EQ(m_window.Store().Origin(1).Line(), 1);
+    EXPECT_TRUE(m_window.Store().Origin(1).Payload() == asText.Origin(1).Payload());
 }
 
 /// What kelma4-decode writes for `arguments`, with `input` on its standard input.
