@@ -25,11 +25,11 @@ std::string PinnedToneMissText(const audio::PinnedToneMiss& miss);
 
 /// Decodes the recording at `path` on this thread, in constant memory, to `sink`: with
 /// `transcript` each transmission as one log line, otherwise one record of `format` per
-/// payload with the line's start time and the confidence of its least sure payload
-/// character. Lines are numbered as the transcript numbers them, so that a transcript saved
-/// as a log gives the same records. While the output waits for them, the records go out as
-/// they are read, with the share of `fileBytes` read so far. With the tone pinned and no
-/// keying near it, the result's notice says so.
+/// payload with the line's start time and the chance that its payload is right. Lines are numbered
+/// as the transcript numbers them, so that a transcript saved as a log gives the same records.
+/// While the output waits for them, the records go out as they are read, with the share of
+/// `fileBytes` read so far. With the tone pinned and no keying near it, the result's notice says
+/// so.
 PieceResult DecodeRecording(const std::string& path, const audio::DecoderOptions& options,
                             bool transcript, ExportFormat format,
                             std::optional<std::uint64_t> fileBytes, ChunkSink& sink);

@@ -20,7 +20,7 @@ struct ExportedFrame {
     const TelemetryFrame& values;
     /// Seconds from the start of a recording at which the line began; none for text.
     std::optional<double> time = std::nullopt;
-    /// How sure the least sure character of the payload was, 0 to 1; none for text.
+    /// The chance that the whole payload is right, 0 to 1; none for text.
     std::optional<double> confidence = std::nullopt;
 };
 

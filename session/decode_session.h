@@ -80,8 +80,8 @@ class DecodeSession {
     /// Listening starts at `clockStart`: times are seconds from then, and the box's earlier
     /// lines have none (those heard as free text stay so).
     void StartListeningTimes(const QDateTime& clockStart);
-    /// Line `line` of the paste box holds a line heard `seconds` after the start, with the
-    /// payload's least sure character as sure as `confidence`.
+    /// Line `line` of the paste box holds a line heard `seconds` after the start, whose
+    /// payload is right with the chance `confidence`.
     void SetLineTime(std::int64_t line, double seconds, std::optional<double> confidence) {
         m_lineTimes.Set(line, seconds, confidence);
     }
