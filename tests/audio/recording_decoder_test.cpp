@@ -269,6 +269,29 @@ TEST(RecordingDecoder, InventsNoFrameFromNoise) {
 
 // A level held with no keying is no Morse: a recording that is a constant (or steps to one
 // and stays there), a sound card's offset, mains hum. None may be read as marks.
+TEST(RecordingDecoder, SteadyCarrierUnderThePinnedToneIsNoKeying) {
+    // Pinned on a carrier, the decoder hears nothing but key-down: no Morse, so no line.
+    for (const bool noisy : {false, true}) {
+        for (const bool live : {false, true}) {
+            PassOptions options;
+            options.frameCount = 0;
+            options.seed = 31;
+            if (noisy) {
+                options.snrDb = 0;
+            }
+            options.shortestSeconds = 60;
+            options.carrierOffsetHz = 70;
+            PassSynthesizer pass(options);
+            DecoderOptions decoderOptions;
+            decoderOptions.toneHz = options.pitchHz + 70;
+            decoderOptions.live = live;
+            const auto lines = Decode(pass, decoderOptions);
+            EXPECT_TRUE(lines.empty()) << lines.size() << " lines, the first '" << lines[0].text
+                                       << "'; noise: " << noisy << ", listening: " << live;
+        }
+    }
+}
+
 TEST(RecordingDecoder, LevelWithoutKeyingGivesNoLine) {
     constexpr int Rate = 8000;
     constexpr double Seconds = 180;
