@@ -122,7 +122,7 @@ int AddGapAfter(LineGrammar& grammar, SegmentRole role, const std::vector<int>& 
 }
 
 /// The header characters near the line's start that a pause or a fade may take: the line
-/// may begin with any of them, and they may be heard as others.
+/// may begin at any of them, after what was left of those before.
 constexpr std::size_t MostLostAtTheStart = 5;
 
 /// A node's ending, and what that end is worth to the position that follows it.
@@ -134,9 +134,6 @@ struct Feeder {
 /// Which positions a beacon line is made of, in the order keyed.
 struct BeaconPosition {
     std::string letters;
-    /// A header character may be keyed as some other one, that many characters long: near
-    /// the line's start, where a fade's end leaves a character cut or makes two of one.
-    int strangeCharacters = 0;
     bool wordEnd = false;  ///< a word gap follows (else a char gap, or the line's end)
 };
 
@@ -144,9 +141,7 @@ std::vector<BeaconPosition> HeaderPositions(std::string_view first, std::string_
     std::vector<BeaconPosition> positions;
     for (const std::string_view word : {first, second}) {
         for (const char letter : word) {
-            const std::size_t index = positions.size();
-            const int strange = index == 0 ? 2 : index < MostLostAtTheStart ? 1 : 0;
-            positions.push_back({std::string(1, letter), strange, false});
+            positions.push_back({std::string(1, letter), false});
         }
         positions.back().wordEnd = true;
     }
@@ -158,7 +153,7 @@ std::vector<BeaconPosition> PayloadPositions() {
     std::vector<BeaconPosition> positions;
     for (int digit = 0; digit < 21; ++digit) {
         const bool wordEnd = digit < 16 ? digit % 2 == 1 : digit < 20;
-        positions.push_back({std::string(HexLetters), 0, wordEnd});
+        positions.push_back({std::string(HexLetters), wordEnd});
     }
     return positions;
 }
@@ -193,19 +188,34 @@ class GrammarBuilder {
             return ends;
         }
         ends.push_back({AddGapAfter(m_grammar, gap, letterEnds, m_stepsPerUnit), 0});
-        if (position.strangeCharacters > 0) {
-            const std::vector<int> strangerEnds =
-                AddStranger(position.letters[0], slot, junction, position.strangeCharacters);
-            ends.push_back({AddGapAfter(m_grammar, gap, strangerEnds, m_stepsPerUnit), 0});
-        }
         return ends;
     }
 
+    /// What a pause or a fade's end may leave of a line's first characters: one or two
+    /// characters that are none of the header's, entered from `starts`; returns the gaps
+    /// after them.
+    std::vector<Feeder> AddCutStart(const std::vector<Feeder>& starts) {
+        const int slot = static_cast<int>(m_grammar.slotLetters.size());
+        m_grammar.slotLetters.emplace_back();
+        const int junction = AddJunction(m_grammar);
+        for (const Feeder& feeder : starts) {
+            m_grammar.junctions[junction].sources.push_back({feeder.node, feeder.score});
+        }
+        const std::vector<int> ends = AddStranger(0, slot, junction, 2);
+        std::vector<Feeder> gaps;
+        for (const SegmentRole role : {SegmentRole::CharGap, SegmentRole::WordGap}) {
+            gaps.push_back({AddGapAfter(m_grammar, role, ends, m_stepsPerUnit), 0});
+        }
+        return gaps;
+    }
+
     /// A header, entered from `starts`; returns the gaps after it. A header character may
-    /// go unheard: after a pause the line may begin at any of them, and within the header
-    /// one may be missing between two heard ones.
+    /// go unheard: after a pause the line may begin at any of its first few (`lateStarts`,
+    /// silence or a cut start), and within the header one may be missing between two heard
+    /// ones.
     std::vector<Feeder> AddHeader(const std::vector<BeaconPosition>& header,
-                                  const std::vector<Feeder>& starts, int idleNode) {
+                                  const std::vector<Feeder>& starts,
+                                  const std::vector<Feeder>& lateStarts) {
         std::vector<Feeder> feeding = starts;
         std::vector<Feeder> beforeLast;
         for (std::size_t index = 0; index < header.size(); ++index) {
@@ -215,8 +225,10 @@ class GrammarBuilder {
                 next.push_back({feeder.node, feeder.score - m_costs.missingHeaderCharacter});
             }
             if (index + 1 < std::min(header.size(), MostLostAtTheStart)) {
-                next.push_back(
-                    {idleNode, -static_cast<float>(index + 1) * m_costs.missingHeaderCharacter});
+                for (const Feeder& start : lateStarts) {
+                    next.push_back({start.node, start.score - static_cast<float>(index + 1) *
+                                                                  m_costs.missingHeaderCharacter});
+                }
             }
             beforeLast = std::move(ends);
             feeding = std::move(next);
@@ -234,8 +246,8 @@ class GrammarBuilder {
     }
 
   private:
-    /// Some character of one to five elements where a header's `letter` was due, or as many
-    /// as `characters` of them; returns the elements that may end it.
+    /// As many as `characters` characters of one to five elements each, which read as
+    /// `letter`; returns the elements that may end them.
     std::vector<int> AddStranger(char letter, int slot, int junction, int characters) {
         std::vector<int> ends;
         int from = junction;
@@ -362,14 +374,18 @@ LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs) {
     // Beacon lines, call sign first or name first, charged at the end, not the start, so
     // that the search's beam keeps a line that has only begun.
     GrammarBuilder builder(grammar, stepsPerUnit, costs);
+    std::vector<Feeder> lateStarts = builder.AddCutStart(lineStarts);
+    std::vector<Feeder> starts = lineStarts;
+    starts.insert(starts.end(), lateStarts.begin(), lateStarts.end());
+    lateStarts.push_back({grammar.idleNode, 0});
     grammar.headers.push_back({static_cast<int>(grammar.slotLetters.size()),
                                std::string(CallSign) + ' ' + std::string(Name)});
     std::vector<Feeder> headerEnds =
-        builder.AddHeader(HeaderPositions(CallSign, Name), lineStarts, grammar.idleNode);
+        builder.AddHeader(HeaderPositions(CallSign, Name), starts, lateStarts);
     grammar.headers.push_back({static_cast<int>(grammar.slotLetters.size()),
                                std::string(Name) + ' ' + std::string(CallSign)});
     for (const Feeder& end :
-         builder.AddHeader(HeaderPositions(Name, CallSign), lineStarts, grammar.idleNode)) {
+         builder.AddHeader(HeaderPositions(Name, CallSign), starts, lateStarts)) {
         headerEnds.push_back(end);
     }
     for (const Feeder& end : builder.AddPayload(std::move(headerEnds))) {

@@ -27,8 +27,8 @@ struct SearchNode {
     bool firstElement = false;
     bool lastElement = false;
     bool beacon = false;
-    /// Keyed where a header character was due but is not that character: the line still
-    /// reads `letter` there, which the beacon always sends.
+    /// Keyed where the line's first characters were due but is none of them: what a pause
+    /// or a fade left of them, which the line does not read.
     bool stranger = false;
 };
 
@@ -47,8 +47,8 @@ struct SearchJunction {
 /// text (a `VVV` before it) after a gap. A beacon character costs only the choice among the
 /// characters its position allows; a free one costs the choice among the whole alphabet and
 /// a little more, so that a beacon line is read as one whenever the sound allows it. The
-/// header is known text: a header character heard as another one, or not heard at all,
-/// costs a little but keeps the line a beacon line.
+/// header is known text: its first characters cut to something else, or any character not
+/// heard at all, cost a little but keep the line a beacon line.
 struct LineGrammar {
     std::vector<SearchNode> nodes;
     std::vector<SearchJunction> junctions;
@@ -72,7 +72,7 @@ struct GrammarCosts {
     float beaconLine = 80;             ///< the cost of a beacon line, against silence
     float freeLine = 14;               ///< the cost of a line of free text
     float freeCharacter = 2;           ///< each free character, on top of its share of the alphabet
-    float strangeHeaderCharacter = 6;  ///< a header character keyed as some other one
+    float strangeHeaderCharacter = 6;  ///< a character left of the header's start
     float missingHeaderCharacter = 5;  ///< a header character not heard
     float carrier = 4;                 ///< a steady carrier, against silence
 };

@@ -299,8 +299,11 @@ class LineText {
             m_header = header;
             const std::size_t index =
                 static_cast<std::size_t>(node.slot - m_grammar.headers[header].firstSlot);
-            m_headerConfidence[index] = node.stranger ? 0 : confidence;
+            m_headerConfidence[index] = confidence;
             return;
+        }
+        if (node.stranger) {
+            return;  // what was left of the header's first characters
         }
         m_line.text += node.letter;
         m_line.confidence.push_back(confidence);
