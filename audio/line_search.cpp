@@ -258,19 +258,33 @@ double LineSearch::FitScore(std::string_view elements, int low, int high) const 
     return total;
 }
 
-double LineSearch::Confidence(const std::string& letters, char chosen, int low, int high) const {
+CharacterWeight LineSearch::Weigh(const std::string& letters, char chosen, int low,
+                                  int high) const {
+    // A rival is named when it is at least this share as likely as the chosen character.
+    constexpr double NamedShare = 0.02;
     const double chosenScore = FitScore(MorseElements(chosen), low, high);
     if (!std::isfinite(chosenScore)) {
-        return 0;
+        return {0, {}};
     }
     double total = 0;
+    std::vector<std::pair<double, char>> named;
     for (const char letter : letters) {
         const double score = FitScore(MorseElements(letter), low, high);
-        if (std::isfinite(score)) {
-            total += std::exp(std::min(score - chosenScore, 50.0));
+        if (!std::isfinite(score)) {
+            continue;
+        }
+        const double share = std::exp(std::min(score - chosenScore, 50.0));
+        total += share;
+        if (letter != chosen && share >= NamedShare) {
+            named.emplace_back(share, letter);
         }
     }
-    return total > 0 ? 1 / total : 0;
+    std::sort(named.begin(), named.end(), std::greater<>());
+    CharacterWeight weighed{total > 0 ? 1 / total : 0, {}};
+    for (const auto& [share, letter] : named) {
+        weighed.rivals += letter;
+    }
+    return weighed;
 }
 
 namespace {
@@ -292,7 +306,8 @@ class LineText {
         }
     }
 
-    void Character(const SearchNode& node, double confidence, int endStep) {
+    void Character(const SearchNode& node, const CharacterWeight& weighed, int endStep) {
+        const double confidence = weighed.confidence;
         m_line.endStep = endStep;
         const int header = HeaderOf(node.slot);
         if (header >= 0) {
@@ -307,6 +322,7 @@ class LineText {
         }
         m_line.text += node.letter;
         m_line.confidence.push_back(confidence);
+        m_line.rivals.push_back(weighed.rivals);
         m_line.beacon = node.beacon && node.slot == m_grammar.lastBeaconSlot;
     }
 
@@ -314,6 +330,7 @@ class LineText {
         if (HeaderOf(node.slot) < 0) {
             m_line.text += ' ';
             m_line.confidence.push_back(1);
+            m_line.rivals.emplace_back();
         }
     }
 
@@ -331,8 +348,12 @@ class LineText {
                 }
                 confidence.insert(confidence.end(), m_line.confidence.begin(),
                                   m_line.confidence.end());
+                // The header is known text: nothing else stands there.
+                std::vector<std::string> rivals(confidence.size() - m_line.rivals.size());
+                rivals.insert(rivals.end(), m_line.rivals.begin(), m_line.rivals.end());
                 m_line.text = m_line.text.empty() ? header : header + ' ' + m_line.text;
                 m_line.confidence = std::move(confidence);
+                m_line.rivals = std::move(rivals);
             }
             lines.push_back(std::move(m_line));
         }
@@ -410,14 +431,13 @@ std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) con
         if (node.role == SegmentRole::Element && node.lastElement) {
             const std::string& letters =
                 m_grammar->slotLetters[static_cast<std::size_t>(node.slot)];
-            const std::string& rivals = letters.size() > 1 ? letters : alphabet;
+            const std::string& candidates = letters.size() > 1 ? letters : alphabet;
             const int charHigh = std::min({steps, segment.end + reach, nextMarkStart[index]});
-            current.Character(node, Confidence(rivals, node.letter, charLow, charHigh),
-                              segment.end);
+            current.Character(node, Weigh(candidates, node.letter, charLow, charHigh), segment.end);
         }
         const bool gap = node.role == SegmentRole::WordGap || node.role == SegmentRole::CharGap;
         if (gap && node.stranger) {
-            current.Character(node, 0, segment.start);
+            current.Character(node, {0, {}}, segment.start);
         }
         if (node.role == SegmentRole::WordGap) {
             current.WordGap(node);

@@ -11,10 +11,18 @@
 
 namespace kelma::audio {
 
+/// How sure the search is of one character, and what else it may have been, likeliest first.
+struct CharacterWeight {
+    double confidence = 0;
+    std::string rivals;
+};
+
 /// One line the search read, in search steps.
 struct SteppedLine {
     std::string text;                ///< words separated by one blank
     std::vector<double> confidence;  ///< one per character of `text`; 1 for a blank
+    /// Per character of `text`, what else it may have been, likeliest first.
+    std::vector<std::string> rivals;
     int startStep = 0;
     int endStep = 0;
     bool beacon = false;
@@ -50,7 +58,8 @@ class LineSearch {
     std::vector<Segment> BestPath(std::span<const float> evidence, float beam);
     std::vector<SteppedLine> Lines(const std::vector<Segment>& path) const;
     double FitScore(std::string_view elements, int low, int high) const;
-    double Confidence(const std::string& letters, char chosen, int low, int high) const;
+    /// How sure `chosen` is among `letters` over [low, high), and the likely others.
+    CharacterWeight Weigh(const std::string& letters, char chosen, int low, int high) const;
 
     const LineGrammar* m_grammar = nullptr;
     std::vector<float> m_evidence;

@@ -378,6 +378,7 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last, boo
         TranscribedLine transcribed;
         transcribed.text = line.text;
         transcribed.confidence = line.confidence;
+        transcribed.rivals = line.rivals;
         transcribed.startSeconds = toSeconds(start);
         transcribed.endSeconds = toSeconds(end);
         transcribed.beacon = line.beacon;

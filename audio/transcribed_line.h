@@ -13,7 +13,9 @@ namespace kelma::audio {
 struct TranscribedLine {
     std::string text;                ///< upper-case Morse characters, words split by one blank
     std::vector<double> confidence;  ///< 0 to 1 for each character of `text` (1 for a blank)
-    double startSeconds = 0;         ///< from the start of the recording
+    /// For each character of `text`, what else the decoder heard there, likeliest first.
+    std::vector<std::string> rivals;
+    double startSeconds = 0;  ///< from the start of the recording
     double endSeconds = 0;
     bool beacon = false;  ///< read as a beacon line (call sign, name and the 13 groups)
 

@@ -102,17 +102,24 @@ void PasteMarks::MarkTranscript(int first, const std::vector<audio::TranscribedL
             if (line.confidence[at] >= DoubtfulBelow) {
                 continue;
             }
-            // The receiver names no rivals of its own; in the frame, where only hex digits
-            // belong, the likeliest are the digits a Morse slip away.
-            std::vector<detail::MorseNeighbour> neighbours;
-            if (!IsInBeaconWord(line.text, at)) {
-                neighbours = detail::HexNeighbours(static_cast<char16_t>(line.text[at]));
-            }
-            std::stable_sort(neighbours.begin(), neighbours.end(),
-                             [](const auto& a, const auto& b) { return a.cost < b.cost; });
             std::u16string alternatives;
-            for (const detail::MorseNeighbour& neighbour : neighbours) {
-                alternatives.push_back(neighbour.digit);
+            if (at < line.rivals.size()) {
+                // What the decoder itself heard there besides.
+                for (const char rival : line.rivals[at]) {
+                    alternatives.push_back(static_cast<char16_t>(rival));
+                }
+            } else {
+                // A receiver that names no rivals: in the frame, where only hex digits
+                // belong, the likeliest are the digits a Morse slip away.
+                std::vector<detail::MorseNeighbour> neighbours;
+                if (!IsInBeaconWord(line.text, at)) {
+                    neighbours = detail::HexNeighbours(static_cast<char16_t>(line.text[at]));
+                }
+                std::stable_sort(neighbours.begin(), neighbours.end(),
+                                 [](const auto& a, const auto& b) { return a.cost < b.cost; });
+                for (const detail::MorseNeighbour& neighbour : neighbours) {
+                    alternatives.push_back(neighbour.digit);
+                }
             }
             doubts.push_back({at, line.confidence[at], std::move(alternatives)});
         }

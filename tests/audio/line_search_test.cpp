@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -143,6 +144,25 @@ TEST(LineSearch, HeaderCharactersNotHeardAsThemselvesAreNotSure) {
     for (std::size_t index = 4; index < 12; ++index) {
         EXPECT_GT(line.confidence[index], 0.9) << index;
     }
+}
+
+TEST(LineSearch, CharacterMadeUnsureNamesWhatElseItMayHaveBeen) {
+    std::vector<float> evidence = KeyedEvidence("QX7KVN KELMA " + Groups, 7, 40);
+    // The last A's dash lost in a fade: A and E fit alike.
+    auto last = std::find_if(evidence.rbegin(), evidence.rend(), [](float e) { return e > 0; });
+    for (; last != evidence.rend() && *last > 0; ++last) {
+        *last = 0;
+    }
+    const std::vector<SteppedLine> lines = Read(evidence);
+    ASSERT_EQ(lines.size(), 1u);
+    const SteppedLine& line = lines[0];
+    ASSERT_EQ(line.rivals.size(), line.text.size());
+    const std::size_t unsure = line.text.size() - 1;
+    EXPECT_LT(line.confidence[unsure], 0.9);
+    const char other = line.text[unsure] == 'A' ? 'E' : 'A';
+    EXPECT_EQ(line.rivals[unsure].substr(0, 1), std::string(1, other)) << line.text;
+    // Characters heard clearly have none.
+    EXPECT_EQ(line.rivals[unsure - 2], "");
 }
 
 TEST(LineSearch, FreeTextThatMerelyLooksLikeAPayloadIsNoBeaconLine) {

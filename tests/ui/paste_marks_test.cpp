@@ -335,6 +335,23 @@ TEST_F(PasteMarksTest, DoubtfulCharactersAreUnderlinedUntilTheirLineIsEdited) {
     EXPECT_EQ(Counter(), QStringLiteral("#1 / 2"));
 }
 
+TEST_F(PasteMarksTest, DoubtfulCharacterOffersWhatTheDecoderHeardBesides) {
+    const QString heard = QStringLiteral("QX7KVN KELMA 00 B4 1E 20 90 88 80 70 9 5 T 3 A");
+    PasteBox()->setPlainText(heard);
+    audio::TranscribedLine line;
+    line.text = heard.toStdString();
+    line.confidence.assign(line.text.size(), 1.0);
+    line.rivals.assign(line.text.size(), "");
+    const auto doubted = static_cast<std::size_t>(heard.indexOf(QLatin1Char('T')));
+    line.confidence[doubted] = 0.42;
+    line.rivals[doubted] = "5A";  // not the Morse neighbours the window would guess
+    auto* marks = PasteBox()->findChild<PasteMarks*>();
+    ASSERT_NE(marks, nullptr);
+    marks->MarkTranscript(1, {line});
+    EXPECT_EQ(HoverText(PasteBox()->viewport(), LinePoint(1, static_cast<int>(doubted))),
+              QStringLiteral("Heard as T, 42% sure\nPerhaps 5 or A"));
+}
+
 TEST_F(PasteMarksTest, LineHeardAsFreeTextIsDimmedAndSaysWhyUntilItIsEdited) {
     PutBack({Kept(5, BeaconLine(1)), Kept(35, FreeText, 1.0, false), Kept(65, BeaconLine(2))});
     ASSERT_EQ(PasteBox()->document()->findBlockByNumber(1).text(), FreeText);
