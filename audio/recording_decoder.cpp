@@ -344,8 +344,11 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last, boo
     const auto corrected = CorrectResidualTone(
         std::span<const std::complex<float>>(baseband.data(), length), BasebandMixer::OutputRate);
     const auto strength = WindowStrength(corrected, noiseOfSum, window);
-    const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
-    const auto evidence = StepEvidence(strength, level, window, step, BasebandMixer::OutputRate);
+    const FollowedLevel followed =
+        FollowKeyDownLevel(strength, KeyDownLevel(strength, BasebandMixer::OutputRate), window,
+                           BasebandMixer::OutputRate);
+    const auto evidence =
+        StepEvidence(strength, followed.level, window, step, followed.hiddenChance);
     std::size_t advance =
         last ? length : std::min(length, static_cast<std::size_t>(AdvanceUnits * unit));
     if (KeyedShare(strength) < LeastKeyedShare) {
