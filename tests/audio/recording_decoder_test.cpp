@@ -269,6 +269,26 @@ TEST(RecordingDecoder, InventsNoFrameFromNoise) {
 
 // A level held with no keying is no Morse: a recording that is a constant (or steps to one
 // and stays there), a sound card's offset, mains hum. None may be read as marks.
+TEST(RecordingDecoder, RecordingThatEndsWithItsLastMarkEndsItsLastLine) {
+    for (const double silenceAfter : {0.0, 0.2}) {
+        for (const bool live : {false, true}) {
+            PassOptions options;
+            options.frameCount = 2;
+            options.seed = 60;
+            options.snrDb = 6;
+            options.leadSeconds = silenceAfter;
+            PassSynthesizer pass(options);
+            DecoderOptions decoderOptions;
+            decoderOptions.live = live;
+            const auto lines = Decode(pass, decoderOptions);
+            ASSERT_EQ(lines.size(), 2u)
+                << "silence after: " << silenceAfter << ", listening: " << live;
+            EXPECT_EQ(lines[1].text, pass.Lines()[1]);
+            EXPECT_TRUE(lines[1].beacon);
+        }
+    }
+}
+
 TEST(RecordingDecoder, SteadyCarrierUnderThePinnedToneIsNoKeying) {
     // Pinned on a carrier, the decoder hears nothing but key-down: no Morse, so no line.
     for (const bool noisy : {false, true}) {
