@@ -28,8 +28,6 @@ constexpr int WorkingRate = 8000;
 /// The tone estimate runs this far ahead of the mixing, so a tone found a moment into a line
 /// is already known at the line's first character.
 constexpr double LookAheadSeconds = 1.5;
-/// The tracker's averages lag the signal by about this much.
-constexpr double TrackerLagSeconds = 0.5;
 /// Successive search windows overlap by this many dot lengths, more than the longest beacon
 /// line, hand-sent, so that every line lies whole in the window where it begins...
 constexpr double OverlapUnits = 900;
@@ -86,6 +84,7 @@ struct RecordingDecoder::Pipeline {
         std::int64_t sample;
         double toneHz;
         double noisePower;
+        bool guessed;  ///< while no tone was heard
     };
 
     Pipeline(int sampleRate, DecoderOptions decoderOptions, LineHandler handler)
@@ -114,6 +113,8 @@ struct RecordingDecoder::Pipeline {
     }
 
     void PutWorking(std::span<const float> samples);
+    void PutToneEstimate(std::int64_t frameEnd, double toneHz, double driftHzPerSecond,
+                         double noisePower, bool acquired);
     void Mix(float sample);
     void DecodeWindows(bool last);
     bool ReadUpToPause();
@@ -139,7 +140,6 @@ struct RecordingDecoder::Pipeline {
     std::vector<float> delay;
     std::int64_t received = 0;
     std::deque<ToneEstimate> estimates;
-    bool toneKnown = false;
     std::int64_t mixed = 0;
 
     std::vector<std::complex<float>> baseband;
@@ -166,23 +166,8 @@ void RecordingDecoder::Pipeline::PutWorking(std::span<const float> samples) {
     for (const float sample : blocked) {
         const std::int64_t index = received++;
         tracker.Put(std::span<const float>(&sample, 1),
-                    [&](double toneHz, double noisePower, bool acquired) {
-                        const std::int64_t represents =
-                            index - ToneTracker::FftSize / 2 -
-                            static_cast<std::int64_t>(TrackerLagSeconds * WorkingRate);
-                        if (acquired && !toneKnown) {
-                            // The tone holds still over a second or so: the look-ahead mixes with
-                            // it.
-                            for (ToneEstimate& estimate : estimates) {
-                                estimate.toneHz = toneHz;
-                            }
-                            toneKnown = true;
-                        }
-                        estimates.push_back({represents, toneHz, noisePower});
-                        if (options.observer != nullptr) {
-                            options.observer->OnTone(static_cast<double>(represents) / WorkingRate,
-                                                     toneHz, acquired);
-                        }
+                    [&](double toneHz, double driftHzPerSecond, double noisePower, bool acquired) {
+                        PutToneEstimate(index, toneHz, driftHzPerSecond, noisePower, acquired);
                         if (toneWatch) {
                             toneWatch->Put(tracker.Spectrum(), toneHz);
                         }
@@ -192,6 +177,31 @@ void RecordingDecoder::Pipeline::PutWorking(std::span<const float> samples) {
             Mix(delay[slot]);
         }
         delay[slot] = sample;
+    }
+}
+
+void RecordingDecoder::Pipeline::PutToneEstimate(std::int64_t frameEnd, double toneHz,
+                                                 double driftHzPerSecond, double noisePower,
+                                                 bool acquired) {
+    const std::int64_t represents =
+        frameEnd - ToneTracker::FftSize / 2 -
+        static_cast<std::int64_t>(ToneTracker::LagSeconds * WorkingRate);
+    const bool heard = tracker.Hearing();
+    if (heard) {
+        // A line's first characters were heard before its tone was found, or found again
+        // after a gap over which its drift may have turned: in the look-ahead they are mixed
+        // with the tone as it was, drifting back from here.
+        for (ToneEstimate& estimate : estimates) {
+            if (estimate.guessed) {
+                estimate.toneHz = toneHz - driftHzPerSecond *
+                                               static_cast<double>(represents - estimate.sample) /
+                                               WorkingRate;
+            }
+        }
+    }
+    estimates.push_back({represents, toneHz, noisePower, !heard});
+    if (options.observer != nullptr) {
+        options.observer->OnTone(static_cast<double>(represents) / WorkingRate, toneHz, acquired);
     }
 }
 

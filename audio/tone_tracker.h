@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include <deque>
 #include <kiss_fftr.h>
 #include <memory>
 #include <optional>
@@ -14,24 +15,29 @@ namespace kelma::audio {
 /// spectrum. A tone that is keyed on and off varies in power from frame to frame, a steady
 /// carrier and noise hardly do, so bins are ranked by that variation; following moves only a
 /// little per frame and only near the tone it follows, so a carrier a few bins away cannot
-/// capture it, and a fade leaves the tone where it was.
+/// capture it, and a fade leaves the tone where it was. A drift faster than that following
+/// (a satellite's Doppler shift near closest approach, up to 150 Hz/s) is followed instead
+/// by the frames keyed down, which show the tone where it is at that moment.
 class ToneTracker {
   public:
     static constexpr int FftSize = 512;
     static constexpr int Hop = 128;
+    /// The averages lag the signal by about this much; the tone is told as it was then.
+    static constexpr double LagSeconds = 0.5;
 
     /// `pinnedHz` fixes the starting tone and forbids jumps to a tone found elsewhere.
     ToneTracker(int sampleRate, std::optional<double> pinnedHz);
 
-    /// Takes the next samples; after each hop calls `onFrame` with the tone in Hz, the
-    /// white-noise power per sample near it, and whether a tone has been found.
+    /// Takes the next samples; after each hop calls `onFrame` with the tone in Hz, its drift
+    /// in Hz/s, the white-noise power per sample near it, and whether a tone has been found.
     template <typename OnFrame>
     void Put(std::span<const float> samples, OnFrame&& onFrame) {
         for (const float sample : samples) {
             m_window[m_fill++] = sample;
             if (m_fill == FftSize) {
                 AnalyseFrame();
-                onFrame(m_toneHz, m_noisePower, m_acquired);
+                onFrame(ToldHz(), m_steadyDriftPerFrame * m_sampleRate / Hop, m_noisePower,
+                        m_acquired);
                 std::copy(m_window.begin() + Hop, m_window.end(), m_window.begin());
                 m_fill = FftSize - Hop;
             }
@@ -42,13 +48,38 @@ class ToneTracker {
     /// valid inside `onFrame`; bin k lies at k × sampleRate / FftSize Hz.
     std::span<const kiss_fft_cpx> Spectrum() const { return m_spectrum; }
 
+    /// Whether the tone told is one heard lately, rather than carried on where a fast drift
+    /// was taking it: valid inside `onFrame`.
+    bool Hearing() const {
+        return m_acquired &&
+               (!m_keyedLeads || m_sinceKeyedDown <= LostSeconds * m_sampleRate / Hop);
+    }
+
   private:
+    static constexpr double LostSeconds = 0.5;
+
     struct FftDeleter {
         void operator()(kiss_fftr_cfg config) const { kiss_fftr_free(config); }
     };
 
     void AnalyseFrame();
+    /// Updates the averages with the next frame; returns the noise floor of the scores.
+    double ScoreBins();
+    void ShiftWithDrift();
+    void Acquire(double globalHz, double globalScore, double floor);
+    void Follow(double globalHz, double globalScore, double floor);
+    void FollowKeyedDown(double floor);
+    bool KeyedDownLeads() const;
+    void ChooseLeader();
+    /// The tone as it was a lag ago: where the averages lead, what they show now.
+    double ToldHz();
     double PeakNear(double hz, double spanHz, double& score) const;
+    struct KeyedDown {
+        double hz;
+        double trust;  ///< from 0 to 1, how well the frame places the tone
+    };
+    /// Where a tone keyed down in this very frame lies near `hz`, if one clearly does.
+    std::optional<KeyedDown> KeyedDownNear(double hz, double spanHz, double floor);
     double LocalNoise(int centreBin);
 
     double m_sampleRate;
@@ -61,6 +92,8 @@ class ToneTracker {
     std::vector<double> m_mean;
     std::vector<double> m_meanSquare;
     std::vector<double> m_score;
+    std::vector<double> m_stillMean;  ///< as `m_mean`, but not moved with the drift
+    std::vector<double> m_power;      ///< of this frame
     std::vector<double> m_scratch;
     double m_taperPower = 0;
     int m_fill = 0;
@@ -69,12 +102,37 @@ class ToneTracker {
     int m_frames = 0;
     double m_toneHz = 0;
     double m_driftPerFrame = 0;
+    double m_steadyDriftPerFrame = 0;  ///< smoothed, as told
+    /// How far the averages have drifted short of a whole bin.
+    double m_shiftHz = 0;
     double m_noisePower = 0;
     bool m_acquired = false;
     int m_candidateBin = -1;
     int m_candidateFrames = 0;
+    /// A straight line fitted to a tone's path, frame by frame.
+    struct Path {
+        void Add(double frame, double hz);
+        double Slope() const;
+        double At(double frame) const;
+
+        double points = 0;
+        double sumFrame = 0;
+        double sumFrameSquare = 0;
+        double sumHz = 0;
+        double sumFrameHz = 0;
+    };
+    /// The follower of frames keyed down: its tone, drift and first frames.
+    double m_keyedHz = 0;
+    std::deque<double> m_keyedHistory;  ///< over the lag
+    double m_keyedDriftPerFrame = 0;
+    double m_keyedSteadyDriftPerFrame = 0;
+    Path m_keyedPath;
+    bool m_keyedLeads = false;
+    int m_slowFrames = 0;
     int m_strayFrames = 0;
     int m_unheardFrames = 0;
+    int m_sinceKeyedDown = 1 << 20;
+    double m_keyedDownLevel = 0;  ///< the power of a frame keyed down all through
 };
 
 }  // namespace kelma::audio
