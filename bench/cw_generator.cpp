@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <sndfile.h>
 #include <string_view>
@@ -68,17 +69,38 @@ std::vector<std::string> RandomBeaconLines(int count, std::uint64_t seed) {
     return lines;
 }
 
+std::vector<std::string> BeaconLines(int count, std::uint64_t seed, double nameFirstShare) {
+    std::vector<std::string> lines = RandomBeaconLines(count, seed);
+    if (nameFirstShare <= 0) {
+        return lines;
+    }
+    // A random stream of its own, so that the payloads stay those of the same seed.
+    std::mt19937_64 random(seed ^ 0x27D4EB2F165667C5ULL);
+    std::bernoulli_distribution nameFirst(std::min(nameFirstShare, 1.0));
+    for (std::string& line : lines) {
+        if (nameFirst(random)) {
+            line.replace(0, 12, "KELMA QX7KVN");
+        }
+    }
+    return lines;
+}
+
 PassSynthesizer::PassSynthesizer(PassOptions options)
     : m_options(std::move(options)),
       m_noiseRandom(m_options.seed ^ 0x9E3779B97F4A7C15ULL),
       m_fadeRandom(m_options.seed ^ 0xC2B2AE3D27D4EB4FULL) {
-    m_lines = m_options.lines.empty() ? RandomBeaconLines(m_options.frameCount, m_options.seed)
-                                      : m_options.lines;
+    m_lines = m_options.lines.empty()
+                  ? BeaconLines(m_options.frameCount, m_options.seed, m_options.nameFirstShare)
+                  : m_options.lines;
     std::mt19937_64 keying(m_options.seed ^ 0x165667B19E3779F9ULL);
     double time = m_options.leadSeconds;
     for (std::size_t index = 0; index < m_lines.size(); ++index) {
         if (index > 0) {
             time += m_options.lineGapSeconds;
+        }
+        if (m_options.preamble) {
+            KeyLine("VVV", time, keying);
+            KeyWordGap(time, keying);
         }
         m_lineStarts.push_back(time);
         KeyLine(m_lines[index], time, keying);
@@ -105,10 +127,7 @@ void PassSynthesizer::KeyLine(const std::string& line, double& time, std::mt1993
     bool firstInWord = true;
     for (const char letter : line) {
         if (letter == ' ') {
-            // Machines keep the word gap at seven units; a hand stretches it to nine.
-            const double wordGap =
-                jitter > 0 ? std::uniform_real_distribution<double>(7, 9)(random) : 7;
-            time += Stretch(wordGap, jitter, random) * unit;
+            KeyWordGap(time, random);
             firstInWord = true;
             continue;
         }
@@ -126,6 +145,14 @@ void PassSynthesizer::KeyLine(const std::string& line, double& time, std::mt1993
             time += length;
         }
     }
+}
+
+void PassSynthesizer::KeyWordGap(double& time, std::mt19937_64& random) {
+    const double unit = 1.2 / m_options.wpm;
+    const double jitter = m_options.jitter;
+    // Machines keep the word gap at seven units; a hand stretches it to nine.
+    const double wordGap = jitter > 0 ? std::uniform_real_distribution<double>(7, 9)(random) : 7;
+    time += Stretch(wordGap, jitter, random) * unit;
 }
 
 double PassSynthesizer::Envelope(double time) {
@@ -212,15 +239,18 @@ std::size_t PassSynthesizer::Render(std::span<float> block) {
     return written;
 }
 
-std::string WriteRecording(const std::string& path, PassSynthesizer& pass,
-                           const std::string& format) {
+namespace {
+
+/// Writes what `next` fills blocks with until it gives 0 samples.
+std::string WriteBlocks(const std::string& path, int sampleRate, const std::string& format,
+                        const std::function<std::size_t(std::span<float>)>& next) {
     const auto choice = std::find_if(Formats.begin(), Formats.end(),
                                      [&](const FormatChoice& f) { return f.name == format; });
     if (choice == Formats.end()) {
         return "unknown format '" + format + "'";
     }
     SF_INFO info{};
-    info.samplerate = pass.SampleRate();
+    info.samplerate = sampleRate;
     info.channels = 1;
     info.format = choice->format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -229,7 +259,7 @@ std::string WriteRecording(const std::string& path, PassSynthesizer& pass,
     }
     std::vector<float> block(8192);
     std::string error;
-    while (const std::size_t count = pass.Render(block)) {
+    while (const std::size_t count = next(block)) {
         if (sf_write_float(file, block.data(), static_cast<sf_count_t>(count)) !=
             static_cast<sf_count_t>(count)) {
             error = sf_strerror(file);
@@ -240,6 +270,24 @@ std::string WriteRecording(const std::string& path, PassSynthesizer& pass,
         error = "cannot close the file";
     }
     return error;
+}
+
+}  // namespace
+
+std::string WriteRecording(const std::string& path, PassSynthesizer& pass,
+                           const std::string& format) {
+    return WriteBlocks(path, pass.SampleRate(), format,
+                       [&pass](std::span<float> block) { return pass.Render(block); });
+}
+
+std::string WriteSamples(const std::string& path, std::span<const float> samples, int sampleRate,
+                         const std::string& format) {
+    return WriteBlocks(path, sampleRate, format, [&samples](std::span<float> block) {
+        const std::size_t count = std::min(block.size(), samples.size());
+        std::copy_n(samples.begin(), count, block.begin());
+        samples = samples.subspan(count);
+        return count;
+    });
 }
 
 std::vector<std::string> RecordingFormats() {

@@ -30,6 +30,8 @@ struct PassOptions {
     int sampleRate = 8000;
     double leadSeconds = 1.5;        ///< silence before the first and after the last line
     double lineGapSeconds = 2.5;     ///< silence between lines
+    double nameFirstShare = 0;       ///< share of the random lines keyed `KELMA QX7KVN ...`
+    bool preamble = false;           ///< `VVV` and a word gap before each line
     double shortestSeconds = 0;      ///< the pass lasts at least this long (noise after the lines)
     std::vector<std::string> lines;  ///< keyed instead of random beacon lines when not empty
 };
@@ -37,12 +39,16 @@ struct PassOptions {
 /// `count` beacon lines as the satellite keys them, the same for the same seed.
 std::vector<std::string> RandomBeaconLines(int count, std::uint64_t seed);
 
+/// `RandomBeaconLines`, with about `nameFirstShare` of them keyed with the name before the
+/// call sign; the same lines as `RandomBeaconLines` when the share is 0.
+std::vector<std::string> BeaconLines(int count, std::uint64_t seed, double nameFirstShare);
+
 /// Renders a pass block by block, so that recordings of hours never sit in memory whole.
 class PassSynthesizer {
   public:
     explicit PassSynthesizer(PassOptions options);
 
-    /// The lines keyed, in order, and the second at which each begins.
+    /// The lines keyed, in order, and the second at which each begins (after its preamble).
     const std::vector<std::string>& Lines() const { return m_lines; }
     const std::vector<double>& LineStarts() const { return m_lineStarts; }
     std::int64_t TotalSamples() const { return m_totalSamples; }
@@ -58,6 +64,7 @@ class PassSynthesizer {
     };
 
     void KeyLine(const std::string& line, double& time, std::mt19937_64& random);
+    void KeyWordGap(double& time, std::mt19937_64& random);
     double Envelope(double time);
     double Pitch(double time);
     double FadeGain(double time);
@@ -86,6 +93,10 @@ class PassSynthesizer {
 /// failure, empty on success.
 std::string WriteRecording(const std::string& path, PassSynthesizer& pass,
                            const std::string& format);
+
+/// Writes `samples` as `WriteRecording` writes a pass.
+std::string WriteSamples(const std::string& path, std::span<const float> samples, int sampleRate,
+                         const std::string& format);
 
 /// The format names `WriteRecording` knows.
 std::vector<std::string> RecordingFormats();
