@@ -44,6 +44,8 @@ using kelma::bench::PassOptions;
 
 constexpr double Wpm = 20;
 constexpr double NameFirstShare = 0.25;
+/// The "hand" keyer is ours with each element and gap off by up to this share.
+constexpr double HandJitter = 0.2;
 
 /// One row of the tables: a channel, and whether each line gets a channel of its own (the
 /// S-curve, so that every frame is keyed through a closest approach).
@@ -116,6 +118,9 @@ KeyedRecording OurPart(const Generator& generator, int part) {
     options.pitchHz = ToneOfPart(part);
     options.preamble = true;
     options.lineGapSeconds = 3;
+    if (generator.name == "hand") {
+        options.jitter = HandJitter;
+    }
     kelma::bench::PassSynthesizer pass(options);
     return kelma::bench::RenderKeyedRecording(pass);
 }
@@ -133,7 +138,7 @@ void KeyParts(Generator& generator, const std::filesystem::path& cache, int thre
             KeyedRecording recording;
             std::string error;
             bool keyed = true;
-            if (generator.name == "ours") {
+            if (generator.name == "ours" || generator.name == "hand") {
                 recording = OurPart(generator, part);
             } else {
                 const auto keyer = generator.name == "cw" ? kelma::bench::OutsideKeyer::Cw
@@ -387,20 +392,22 @@ int main(int argc, char** argv) {
     double memoryHours = 0;
     double snrHigh = 6;
     double snrLow = -14;
-    std::vector<std::string> generatorNames{"ours", "ebook2cw", "cw"};
+    std::vector<std::string> generatorNames{"ours", "hand", "ebook2cw", "cw"};
     std::vector<std::string> conditions;
     std::string cache = kelma::bench::DefaultKeyerCache().string();
     CLI::App app{
         "Measures the decoding of recordings over SNR and the conditions of a pass, on "
-        "lines keyed by our generator, ebook2cw and cw.",
+        "lines keyed by our generator (machine-sent, and hand-sent 20 %), ebook2cw and cw.",
         "audio_bench"};
-    app.add_option("--frames", frames, "Frames per point for ours and ebook2cw (default 200)");
+    app.add_option("--frames", frames,
+                   "Frames per point for ours, hand and ebook2cw (default 200)");
     app.add_option("--cw-frames", cwFrames,
                    "Frames per point for cw, which keys in real time: about 38 s each the first "
                    "time (default 20)");
-    app.add_option("--generator", generatorNames, "Only these keyers: ours, ebook2cw, cw")
+    app.add_option("--generator", generatorNames,
+                   "Only these keyers: ours, hand (ours hand-sent), ebook2cw, cw")
         ->delimiter(',')
-        ->check(CLI::IsMember({"ours", "ebook2cw", "cw"}));
+        ->check(CLI::IsMember({"ours", "hand", "ebook2cw", "cw"}));
     app.add_option("--condition", conditions,
                    "Only these rows: clean, noise, rayleigh, dipole, drift, scurve (repeat or use "
                    "commas)")
