@@ -327,7 +327,7 @@ class LineText {
     }
 
     void WordGap(const SearchNode& node) {
-        if (HeaderOf(node.slot) < 0) {
+        if (!node.stranger && HeaderOf(node.slot) < 0) {
             m_line.text += ' ';
             m_line.confidence.push_back(1);
             m_line.rivals.emplace_back();
@@ -424,7 +424,11 @@ std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) con
             current.Finish(lines);
         }
         freeText = !node.beacon;
-        current.Start(segment.start);
+        // What a pause left of the header is no part of the line: the line begins where its
+        // header or its groups do, and never reaches back into the line before it.
+        if (!node.stranger) {
+            current.Start(segment.start);
+        }
         if (node.role == SegmentRole::Element && node.firstElement) {
             charLow = std::max({0, segment.start - reach, previousMarkEnd[index]});
         }

@@ -146,6 +146,18 @@ TEST(LineSearch, HeaderCharactersNotHeardAsThemselvesAreNotSure) {
     }
 }
 
+TEST(LineSearch, LineBeginsWithItsHeaderNotWithWhatCameBefore) {
+    // The end of a VVV just before a line, as a search window that begins inside it sees it:
+    // taken for what a pause left of the header, it must not pull the line's start back into
+    // the line before, whose window has already read it.
+    const std::vector<SteppedLine> lines = Read(KeyedEvidence("V QX7KVN KELMA " + Groups, 7, 40));
+    ASSERT_FALSE(lines.empty());
+    const SteppedLine& line = lines.back();
+    EXPECT_EQ(line.text, "QX7KVN KELMA " + Groups);
+    const int headerStart = (40 + 9 + 7) * StepsPerUnit;  // silence, V and a word gap
+    EXPECT_GE(line.startStep, headerStart - StepsPerUnit);
+}
+
 TEST(LineSearch, CharacterMadeUnsureNamesWhatElseItMayHaveBeen) {
     std::vector<float> evidence = KeyedEvidence("QX7KVN KELMA " + Groups, 7, 40);
     // The last A's dash lost in a fade: A and E fit alike.
