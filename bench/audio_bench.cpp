@@ -267,11 +267,11 @@ void PrintReliability(const std::vector<Generator>& generators,
         std::printf("| %s |", kelma::bench::ConfidenceBands[band].name);
         for (const Outcome& o : pooled) {
             const int frames = o.bandFrames[band];
-            std::printf(
-                " %d / %s |", frames,
-                frames == 0
-                    ? "-"
-                    : std::to_string(std::lround(100.0 * o.bandRight[band] / frames)).c_str());
+            if (frames == 0) {
+                std::printf(" 0 / - |");
+            } else {
+                std::printf(" %d / %.1f |", frames, 100.0 * o.bandRight[band] / frames);
+            }
         }
         std::printf("\n");
     }
