@@ -118,15 +118,17 @@ struct RecordingDecoder::Pipeline {
     void Mix(float sample);
     void DecodeWindows(bool last);
     bool ReadUpToPause();
-    std::vector<float> HeldStrength(int window);
+    std::vector<float> HeldStrength(std::span<const float> steadyNoise, int window);
     void MeasureSpeed();
-    std::optional<double> MeasureUnit(double windowSeconds);
+    std::optional<double> MeasureUnit(std::span<const float> steadyNoise, double windowSeconds);
     void DropDecoded(std::size_t advance, bool last);
     void DecodeWindow(std::size_t length, bool last, bool toPause = false);
     const LineGrammar& GrammarFor(double stepsPerUnit);
     double NoiseGain(int count);
-    /// The noise power of a sum of `window` samples beside each of the first `length`.
-    std::vector<float> NoiseOfSum(std::size_t length, int window);
+    /// The steady noise power beside each of the first `length` samples held.
+    std::vector<float> HeldNoise(std::size_t length) const;
+    /// The noise power of a sum of `window` samples, from the steady noise per sample.
+    std::vector<float> NoiseOfSum(std::span<const float> steadyNoise, int window);
 
     DecoderOptions options;
     LineHandler onLine;
@@ -238,9 +240,10 @@ const LineGrammar& RecordingDecoder::Pipeline::GrammarFor(double stepsPerUnit) {
     return found->second;
 }
 
-std::optional<double> RecordingDecoder::Pipeline::MeasureUnit(double windowSeconds) {
+std::optional<double> RecordingDecoder::Pipeline::MeasureUnit(std::span<const float> steadyNoise,
+                                                              double windowSeconds) {
     const int window = static_cast<int>(windowSeconds * BasebandMixer::OutputRate);
-    const auto strength = WindowStrength(baseband, NoiseOfSum(baseband.size(), window), window);
+    const auto strength = WindowStrength(baseband, NoiseOfSum(steadyNoise, window), window);
     const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
     return EstimateUnitSamples(strength, level, LevelBlock(BasebandMixer::OutputRate));
 }
@@ -250,8 +253,9 @@ void RecordingDecoder::Pipeline::MeasureSpeed() {
     // gaps between them and lengthens every mark. The short window's marks come out too short
     // in weak signals, never by half: the long one is believed unless it finds a dot that
     // long or one far longer than the short one does.
-    const std::optional<double> fast = MeasureUnit(SpeedWindowSeconds);
-    std::optional<double> measured = MeasureUnit(SlowSpeedWindowSeconds);
+    const std::vector<float> steadyNoise = HeldNoise(baseband.size());
+    const std::optional<double> fast = MeasureUnit(steadyNoise, SpeedWindowSeconds);
+    std::optional<double> measured = MeasureUnit(steadyNoise, SlowSpeedWindowSeconds);
     if (!measured ||
         *measured < SlowSpeedTrust * SlowSpeedWindowSeconds * BasebandMixer::OutputRate ||
         (fast && *measured > FarLongerUnit * *fast)) {
@@ -264,17 +268,21 @@ void RecordingDecoder::Pipeline::MeasureSpeed() {
     heardUnit = unitSamples;
 }
 
-std::vector<float> RecordingDecoder::Pipeline::HeldStrength(int window) {
-    return WindowStrength(baseband, NoiseOfSum(baseband.size(), window), window);
+std::vector<float> RecordingDecoder::Pipeline::HeldStrength(std::span<const float> steadyNoise,
+                                                            int window) {
+    return WindowStrength(baseband, NoiseOfSum(steadyNoise, window), window);
 }
 
-std::vector<float> RecordingDecoder::Pipeline::NoiseOfSum(std::size_t length, int window) {
-    std::vector<float> noiseOfSum =
-        SteadyNoise(std::span<const float>(noise.data(), length), BasebandMixer::OutputRate);
+std::vector<float> RecordingDecoder::Pipeline::HeldNoise(std::size_t length) const {
+    return SteadyNoise(std::span<const float>(noise.data(), length), BasebandMixer::OutputRate);
+}
+
+std::vector<float> RecordingDecoder::Pipeline::NoiseOfSum(std::span<const float> steadyNoise,
+                                                          int window) {
     const double gain = NoiseGain(window);
-    for (float& value : noiseOfSum) {
-        value = static_cast<float>(value * gain);
-    }
+    std::vector<float> noiseOfSum(steadyNoise.size());
+    std::transform(steadyNoise.begin(), steadyNoise.end(), noiseOfSum.begin(),
+                   [gain](float value) { return static_cast<float>(value * gain); });
     return noiseOfSum;
 }
 
@@ -286,18 +294,20 @@ bool RecordingDecoder::Pipeline::ReadUpToPause() {
         return false;
     }
     pauseCheckedAt = heldEnd;
+    const std::vector<float> steadyNoise = HeldNoise(held);
     std::optional<double> unit = unitSamples;
     if (!unit) {
         // Before the first line is read: its own keying tells the speed.
-        const auto strength =
-            HeldStrength(static_cast<int>(SpeedWindowSeconds * BasebandMixer::OutputRate));
+        const auto strength = HeldStrength(
+            steadyNoise, static_cast<int>(SpeedWindowSeconds * BasebandMixer::OutputRate));
         const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
         unit = EstimateUnitSamples(strength, level, LevelBlock(BasebandMixer::OutputRate));
         if (!unit) {
             return false;
         }
     }
-    const auto strength = HeldStrength(std::max(1, static_cast<int>(std::lround(*unit))));
+    const auto strength =
+        HeldStrength(steadyNoise, std::max(1, static_cast<int>(std::lround(*unit))));
     const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
     const std::optional<std::size_t> pause =
         PauseAfterKeying(strength, level, LevelBlock(BasebandMixer::OutputRate),
@@ -350,7 +360,7 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last, boo
     }
     const int window = std::max(1, static_cast<int>(std::lround(unit)));
     const int step = std::max(1, static_cast<int>(std::lround(unit / StepsPerUnit)));
-    const std::vector<float> noiseOfSum = NoiseOfSum(length, window);
+    const std::vector<float> noiseOfSum = NoiseOfSum(HeldNoise(length), window);
     const auto corrected = CorrectResidualTone(
         std::span<const std::complex<float>>(baseband.data(), length), BasebandMixer::OutputRate);
     const auto strength = WindowStrength(corrected, noiseOfSum, window);
