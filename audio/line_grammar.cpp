@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "line_grammar.h"
 
+#include "decoder/beacon_layout.h"
 #include "morse_code.h"
 
 #include <algorithm>
@@ -12,8 +13,8 @@ namespace kelma::audio {
 namespace {
 
 constexpr std::string_view HexLetters = "0123456789ABCDEF";
-constexpr std::string_view CallSign = "QX7KVN";
-constexpr std::string_view Name = "KELMA";
+constexpr std::string_view CallSign = CallSignText;
+constexpr std::string_view Name = NameText;
 
 /// The spread of a length around its nominal value, as a share of it.
 constexpr double Spread = 0.22;
@@ -149,12 +150,13 @@ std::vector<BeaconPosition> HeaderPositions(std::string_view first, std::string_
 }
 
 std::vector<BeaconPosition> PayloadPositions() {
-    // Eight pairs, then five single digits.
     std::vector<BeaconPosition> positions;
-    for (int digit = 0; digit < 21; ++digit) {
-        const bool wordEnd = digit < 16 ? digit % 2 == 1 : digit < 20;
-        positions.push_back({std::string(HexLetters), wordEnd});
+    for (const PayloadGroup& group : BeaconGroups) {
+        for (std::size_t digit = 0; digit < group.width; ++digit) {
+            positions.push_back({std::string(HexLetters), digit + 1 == group.width});
+        }
     }
+    positions.back().wordEnd = false;  // the line's end
     return positions;
 }
 

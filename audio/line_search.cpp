@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "line_search.h"
 
+#include "decoder/beacon_layout.h"
 #include "morse_code.h"
 
 #include <algorithm>
@@ -378,7 +379,7 @@ class LineText {
     SteppedLine m_line;
     bool m_open = false;
     int m_header = -1;
-    std::array<double, 11> m_headerConfidence{};  // the call sign and the name, blank left out
+    std::array<double, HeaderCharacters> m_headerConfidence{};  // blank left out
 };
 
 }  // namespace

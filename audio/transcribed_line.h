@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+#include "decoder/beacon_layout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -18,7 +20,7 @@ struct TranscribedLine {
     std::vector<std::string> rivals;
     double startSeconds = 0;  ///< from the start of the recording
     double endSeconds = 0;
-    bool beacon = false;  ///< read as a beacon line (call sign, name and the 13 groups)
+    bool beacon = false;  ///< read as a beacon line (call sign, name and the groups)
 
     /// The confidence of the least sure character.
     double LeastConfidence() const {
@@ -33,7 +35,6 @@ struct TranscribedLine {
         // makes it a little surer than it is: of the frames that the product alone put at
         // 0.9 and over, one in a hundred was wrong, and at 0.99, one in eight hundred.
         constexpr double Calibration = 1.5;
-        constexpr std::size_t HeaderCharacters = 11;  // QX7KVN and KELMA, blanks not counted
         double product = 1;
         std::size_t seen = 0;
         for (std::size_t index = 0; index < text.size() && index < confidence.size(); ++index) {

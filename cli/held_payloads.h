@@ -14,7 +14,7 @@ namespace kelma::cli {
 
 /// The payloads of a task whose records cannot be written yet (their offset waits on the
 /// sizes of the tasks before it), kept small: a hex payload is its line's distance from the
-/// last one and its 13 field values, about a third of the log's bytes and a twelfth of the
+/// last one and its field values, about a third of the log's bytes and a twelfth of the
 /// CSV's, so that writing the records later costs neither a second reading of the log nor a
 /// second copy of the records on disk. Any other payload is kept as its finished record. The
 /// first few megabytes stay in memory, the rest go to an unlinked temporary file.
@@ -47,7 +47,7 @@ class HeldPayloads {
     bool Fail(int error);
 
     /// The longest entry of a hex payload: tag, a long step, the fields.
-    static constexpr std::size_t MaxEntry = 1 + 8 + AnalogItemCount + 5;
+    static constexpr std::size_t MaxEntry = 1 + 8 + AnalogItemCount + DigitFieldCount;
 
     static constexpr std::uint8_t LongStep = 254;  ///< a line further on than a byte holds
     static constexpr std::uint8_t Record = 255;    ///< a finished record, with its length

@@ -90,7 +90,7 @@ std::int16_t ReadHexDigits(std::u16string_view digits) {
 }
 
 // The two field readers below give what `HexFieldValue` gives for a field of one and of two
-// units, without its general loop: the decoder reads 13 fields of every payload of a log.
+// units, without its general loop: the decoder reads every field of every payload of a log.
 
 int OneUnitFieldValue(char16_t unit) {
     return std::max(DigitValue(unit), 0);
@@ -120,18 +120,14 @@ int TwoUnitFieldValue(char16_t first, char16_t second) {
 /// bit for bit the double the formula gives.
 struct AnalogTables {
     AnalogTables() {
-        for (std::size_t h = 0; h < 256; ++h) {
-            const double t = 16.0 * static_cast<double>(h);  // 0 to 4080: no 16-bit overflow
-            item[1][h] = (3000.0 * (t / 4095.0) - 127.0) / 0.323;
-            item[2][h] = (3000.0 * (t / 4094.0) - 2048.0) / 0.552;
-            item[3][h] = (300.0 * t) / 4095.0;
-            item[4][h] = item[3][h];
-            for (std::size_t k = 5; k <= AnalogItemCount; ++k) {
-                item[k][h] = 100.0 * ((3.0 * t) / 4095.0 - 1.5);
+        for (std::size_t k = 0; k < AnalogItemCount; ++k) {
+            const AnalogFormula formula = ItemCatalogue[k].formula;
+            for (std::size_t h = 0; h < 256; ++h) {
+                item[k][h] = formula(16.0 * static_cast<double>(h));  // 0 to 4080
             }
         }
     }
-    std::array<std::array<double, 256>, AnalogItemCount + 1> item{};  // item[k] for k = 1 to 8
+    std::array<std::array<double, 256>, AnalogItemCount> item{};  // index 0 holds item 1
 };
 
 const AnalogTables& Analog() {
@@ -148,8 +144,8 @@ double FlagValue(int digit, std::uint8_t bit) {
 using PayloadUnits = std::array<char16_t, PayloadLength>;
 
 /// Sets the value of catalogue entry `Index` from its field. A template, so that each item's
-/// field and conversion are fixed when compiled: 22 plain reads instead of a loop that asks
-/// every payload again what each item is.
+/// field and conversion are fixed when compiled: plain reads, one for each item, instead of a loop
+/// that asks every payload again what each item is.
 template <std::size_t Index>
 void DecodeItem(const PayloadUnits& units, const AnalogTables& analog, TelemetryFrame& frame) {
     constexpr TelemetryItem item = ItemCatalogue[Index];
@@ -157,8 +153,7 @@ void DecodeItem(const PayloadUnits& units, const AnalogTables& analog, Telemetry
     if constexpr (item.kind == ItemKind::Analog) {
         static_assert(item.field.width == 2);
         const int h = TwoUnitFieldValue(units[at], units[at + 1]);
-        constexpr auto table = static_cast<std::size_t>(item.number);
-        frame.SetValue(item.number, analog.item[table][static_cast<std::size_t>(h)]);
+        frame.SetValue(item.number, analog.item[Index][static_cast<std::size_t>(h)]);
     } else if constexpr (item.kind == ItemKind::Flag) {
         static_assert(item.field.width == 1 && item.field.bit != 0);
         frame.SetValue(item.number, FlagValue(OneUnitFieldValue(units[at]), item.field.bit));

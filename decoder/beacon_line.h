@@ -11,12 +11,9 @@
 
 namespace kelma {
 
-/// A beacon line is a payload when it normalises to exactly this many characters.
-inline constexpr std::size_t PayloadLength = 21;
-
-/// Upper-cases the line, removes the call sign "QX7KVN", then the satellite's name "KELMA",
-/// then every blank (U+0020). Each removal scans left to right without overlaps, so a word
-/// broken by a blank survives, and removing one word may join the letters of the next.
+/// Upper-cases the line, removes the call sign (`BeaconCallSign`), then the satellite's name
+/// (`BeaconName`), then every blank (U+0020). Each removal scans left to right without overlaps, so
+/// a word broken by a blank survives, and removing one word may join the letters of the next.
 std::u16string NormaliseBeaconLine(std::u16string_view line);
 
 /// A digit of a clean payload: normalised payloads hold upper-case hex digits only.

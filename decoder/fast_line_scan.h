@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
-// The common beacon line settled without the general normaliser: plain ASCII of 21 to 64
-// bytes, the call sign and the name whole, and nothing that removing one could join. Every
-// other line is left to the general path, which stays the reference for the rules.
+// The common beacon line settled without the general normaliser: plain ASCII of a payload's
+// length to 64 bytes, the call sign and the name whole, and nothing that removing one could join.
+// Every other line is left to the general path, which stays the reference for the rules.
 
 #include "beacon_line.h"
 
@@ -12,16 +12,21 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace kelma {
 
-/// A payload of 21 hex digits (upper case), with the numbers of its fields.
+/// A payload of hex digits (upper case), with the numbers of its fields.
 struct HexPayload {
     /// The payload's characters; the bytes after them are zero, for fixed-width copies.
     std::array<char, 32> text{};
-    std::array<std::uint8_t, AnalogItemCount> analogFields{};  ///< two-digit fields 1 to 8
-    std::array<std::uint8_t, 5> digitFields{};                 ///< one-digit fields 9 to 13
+    std::array<std::uint8_t, AnalogItemCount> analogFields{};  ///< the two-digit fields
+    std::array<std::uint8_t, DigitFieldCount> digitFields{};   ///< the one-digit fields after them
 };
+
+/// The payload's characters as whole words of eight bytes, the last one padded.
+inline constexpr std::size_t PayloadWords = (PayloadLength + 7) / 8;
+static_assert(8 * PayloadWords <= HexPayload{}.text.size());
 
 enum class FastLineVerdict {
     NotPayload,
@@ -60,11 +65,16 @@ inline void StoreWord(char* at, std::uint64_t word) {
     std::memcpy(at, &word, sizeof word);
 }
 
-/// The word whose bytes, from the lowest, are `text` (up to eight characters).
-constexpr std::uint64_t TextWord(const char* text, std::size_t length) {
+constexpr bool IsAsciiUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+/// The word whose bytes, from the lowest, are `text` (up to eight characters) in lower case.
+constexpr std::uint64_t LowerCaseWord(const char* text, std::size_t length) {
     std::uint64_t word = 0;
     for (std::size_t i = 0; i < length; ++i) {
-        word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+        const char c = IsAsciiUpper(text[i]) ? static_cast<char>(text[i] | 0x20) : text[i];
+        word |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * i);
     }
     return word;
 }
@@ -74,8 +84,7 @@ constexpr std::uint64_t TextWord(const char* text, std::size_t length) {
 constexpr std::uint64_t CaseFoldBits(const char* text, std::size_t length) {
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (c >= 'a' && c <= 'z') {
+        if (IsAsciiUpper(text[i])) {
             bits |= std::uint64_t{0x20} << (8 * i);
         }
     }
@@ -84,26 +93,51 @@ constexpr std::uint64_t CaseFoldBits(const char* text, std::size_t length) {
 
 template <std::size_t N>
 struct FastWord {
-    explicit constexpr FastWord(const char (&lower)[N])
-        : text(TextWord(lower, N - 1)),
-          fold(CaseFoldBits(lower, N - 1)),
+    static_assert(N - 1 <= 8, "a word the fast path compares in one load");
+    explicit constexpr FastWord(const char (&upper)[N])
+        : text(LowerCaseWord(upper, N - 1)),
+          fold(CaseFoldBits(upper, N - 1)),
           span((std::uint64_t{1} << (8 * (N - 1))) - 1) {}
     bool IsAt(const char* at) const { return ((LoadWord(at) | fold) & span) == text; }
     static constexpr std::size_t Length = N - 1;
+    /// The bits of a line's masks that the word covers, from where it starts.
+    static constexpr std::uint64_t Bits = (std::uint64_t{1} << Length) - 1;
     std::uint64_t text;
     std::uint64_t fold;
     std::uint64_t span;
 };
 
-inline constexpr FastWord CallSignWord{"qx7kvn"};
-inline constexpr FastWord NameWord{"kelma"};
+inline constexpr FastWord CallSignWord{BeaconCallSign};
+inline constexpr FastWord NameWord{BeaconName};
 
 /// Whether the byte before a call sign may be part of a name that the call sign's removal
-/// completes ("KEL" + call sign + "MA"): only K, E, L and M stand before a rest of the name.
+/// completes ("KEL" + call sign + "MA"): only the name's letters but its last stand before a
+/// rest of it.
 inline bool MayJoinName(char before) {
     const char upper = static_cast<char>(before & ~0x20);
-    return upper == 'K' || upper == 'E' || upper == 'L' || upper == 'M';
+    bool joins = false;
+    for (const char letter : NameText.substr(0, NameText.size() - 1)) {
+        joins = joins || upper == letter;
+    }
+    return joins;
 }
+
+/// Whether no end of `first` begins `second`, so that an occurrence of each cannot share
+/// a byte.
+constexpr bool CannotOverlap(std::string_view first, std::string_view second) {
+    for (std::size_t length = 1; length <= first.size() && length <= second.size(); ++length) {
+        if (first.substr(first.size() - length) == second.substr(0, length)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(CannotOverlap(CallSignText, NameText) && CannotOverlap(NameText, CallSignText),
+              "the scan removes every name left whole after the call signs");
+
+/// Whether `GatherGrouped` fits the beacon's groups; any other shape of them is gathered by
+/// positions.
+inline constexpr bool GroupedGatherFits = AnalogItemCount == 8 && DigitFieldCount == 5;
 
 /// The low bytes of the four 16-bit lanes, side by side in the low four bytes.
 inline constexpr std::uint64_t LowBytesOfLanes(std::uint64_t lanes) {
@@ -114,7 +148,10 @@ inline constexpr std::uint64_t LowBytesOfLanes(std::uint64_t lanes) {
 
 /// The payload's characters as the beacon spaces them ("38 73 67 C6 FC CF EC 2E 2 7 5 7 4"
 /// from `first`), closed up in three words: each load takes two pairs, or four single digits.
-inline std::array<std::uint64_t, 3> GatherGrouped(const char* first) {
+/// A template only so that a beacon of other groups, which never calls it, need not compile it.
+template <std::size_t Words>
+std::array<std::uint64_t, Words> GatherGrouped(const char* first) {
+    static_assert(Words == 3 && GroupedGatherFits);
     const auto twoPairs = [first](std::size_t pair) {
         const std::uint64_t word = LoadWord(first + 3 * pair);  // "XX XX..": bytes 0, 1, 3, 4
         return (word & 0xFFFF) | ((word >> 8) & 0xFFFF0000);
@@ -167,19 +204,14 @@ class KeptByteLayouts {
         }
     }
 
-    /// Where the beacon's spacing puts character `i`: pairs three bytes apart, then single
-    /// digits two apart.
-    static constexpr std::size_t GroupedOffset(std::size_t i) {
-        constexpr std::size_t PairCharacters = 2 * AnalogItemCount;
-        return i < PairCharacters ? 3 * (i / 2) + i % 2
-                                  : 3 * AnalogItemCount + 2 * (i - PairCharacters);
-    }
+    /// Where the beacon's spacing puts character `i`: one blank after each group before it.
+    static constexpr std::size_t GroupedOffset(std::size_t i) { return i + GroupOf(i); }
 
     std::array<Layout, std::size_t{1} << IndexBits> m_layouts{};
 };
 
-/// Settles `line` (no CR or LF in it, every byte below 0x80, 21 to 64 bytes, eight readable
-/// bytes after it). For a payload, its characters are written to `text`, as they stand.
+/// Settles `line` (no CR or LF in it, every byte below 0x80, `PayloadLength` to 64 bytes, eight
+/// readable bytes after it). For a payload, its characters are written to `text`, as they stand.
 [[gnu::always_inline]] inline FastLineVerdict ScanFastLine(const char* line, std::size_t length,
                                                            const LineMasks& masks,
                                                            KeptByteLayouts& layouts,
@@ -194,7 +226,7 @@ class KeptByteLayouts {
             if (at > 0 && detail::MayJoinName(line[at - 1])) {
                 return FastLineVerdict::Undecided;
             }
-            removed |= std::uint64_t{0x3F} << at;
+            removed |= detail::CallSignWord.Bits << at;
         }
     }
     // The call sign and the name cannot overlap, so every name left whole is removed.
@@ -202,7 +234,7 @@ class KeptByteLayouts {
          candidates &= candidates - 1) {
         const auto at = static_cast<std::size_t>(std::countr_zero(candidates));
         if (detail::NameWord.IsAt(line + at)) {
-            removed |= std::uint64_t{0x1F} << at;
+            removed |= detail::NameWord.Bits << at;
         }
     }
     const KeptByteLayouts::Layout& layout = layouts.Find(inLine & ~removed & ~masks.blanks);
@@ -210,20 +242,23 @@ class KeptByteLayouts {
         return FastLineVerdict::NotPayload;
     }
 
-    // The 21 characters as three words of eight bytes (the last one of five), gathered in
-    // registers; they are read later, a batch of lines at a time.
-    const auto gather = [&](std::size_t first, std::size_t count) {
-        std::uint64_t word = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            word |= std::uint64_t{static_cast<unsigned char>(line[layout.positions[first + i]])}
-                    << (8 * i);
+    // The characters as words of eight bytes (the last one padded), gathered in registers;
+    // they are read later, a batch of lines at a time.
+    const auto gather = [&] {
+        std::array<std::uint64_t, PayloadWords> gathered{};
+        for (std::size_t i = 0; i < PayloadLength; ++i) {
+            gathered[i / 8] |= std::uint64_t{static_cast<unsigned char>(line[layout.positions[i]])}
+                               << (8 * (i % 8));
         }
-        return word;
+        return gathered;
     };
-    const std::array<std::uint64_t, 3> words =
-        layout.grouped ? detail::GatherGrouped(line + layout.positions[0])
-                       : std::array<std::uint64_t, 3>{gather(0, 8), gather(8, 8),
-                                                      gather(16, PayloadLength - 16)};
+    std::array<std::uint64_t, PayloadWords> words;  // NOLINT: set just below
+    if constexpr (detail::GroupedGatherFits) {
+        words = layout.grouped ? detail::GatherGrouped<PayloadWords>(line + layout.positions[0])
+                               : gather();
+    } else {
+        words = gather();
+    }
     for (std::size_t w = 0; w < words.size(); ++w) {
         detail::StoreWord(payload.text.data() + 8 * w, words[w]);  // word by word: no stall
     }

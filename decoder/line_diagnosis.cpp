@@ -16,11 +16,25 @@ namespace kelma {
 
 namespace {
 
-constexpr std::u16string_view CallSign = u"QX7KVN";
-constexpr std::u16string_view Name = u"KELMA";
+/// The beacon's words as the line's units, to compare with them.
+template <std::size_t N>
+constexpr std::array<char16_t, N - 1> Widened(const char (&text)[N]) {
+    std::array<char16_t, N - 1> units{};
+    std::copy_n(text, N - 1, units.begin());
+    return units;
+}
+constexpr auto CallSignUnits = Widened(BeaconCallSign);
+constexpr auto NameUnits = Widened(BeaconName);
+constexpr std::u16string_view CallSign{CallSignUnits.data(), CallSignUnits.size()};
+constexpr std::u16string_view Name{NameUnits.data(), NameUnits.size()};
 
 /// The widths of the groups a beacon line sends after the call sign and the name.
-constexpr std::array<std::size_t, 13> BeaconGroupWidths = {2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1};
+constexpr std::array<std::size_t, GroupCount> BeaconGroupWidths = [] {
+    std::array<std::size_t, GroupCount> widths{};
+    std::transform(BeaconGroups.begin(), BeaconGroups.end(), widths.begin(),
+                   [](const PayloadGroup& group) { return group.width; });
+    return widths;
+}();
 
 /// Beyond this a line is no copy of the beacon that one change could mend, and following
 /// each of its units would cost more than hovering it is worth.
@@ -131,15 +145,6 @@ int FirstItemAt(std::size_t position) {
     return 0;
 }
 
-/// Group `group` (1-based) of the beacon's layout: the position of its first character.
-std::size_t GroupStart(std::size_t group) {
-    std::size_t start = 1;
-    for (std::size_t g = 1; g < group; ++g) {
-        start += BeaconGroupWidths[g - 1];
-    }
-    return start;
-}
-
 std::optional<GroupMisfit> FindGroupMisfit(const std::vector<std::size_t>& widths) {
     if (widths.size() != BeaconGroupWidths.size()) {
         return std::nullopt;
@@ -154,8 +159,8 @@ std::optional<GroupMisfit> FindGroupMisfit(const std::vector<std::size_t>& width
         if (off != 1 || misfit) {
             return std::nullopt;
         }
-        misfit = GroupMisfit{static_cast<int>(g + 1), FirstItemAt(GroupStart(g + 1)), widths[g],
-                             expected};
+        misfit = GroupMisfit{static_cast<int>(g + 1), FirstItemAt(BeaconGroups[g].position),
+                             widths[g], expected};
     }
     return misfit;
 }
@@ -459,12 +464,16 @@ std::u16string CharacterName(char32_t character) {
     return std::u16string(1, static_cast<char16_t>(character));
 }
 
-/// What a field is called: its item, or for a digit of four flags, their numbers.
+/// What a field is called: its item, or for a digit of flags, their numbers.
 std::u16string FieldName(int item) {
     const TelemetryItem& first = CatalogueItem(item);
     if (first.kind == ItemKind::Flag) {
+        int last = item;
+        while (last < ItemCount && CatalogueItem(last + 1).field.position == first.field.position) {
+            ++last;
+        }
         return u"items " + Number(static_cast<std::size_t>(item)) + u" to " +
-               Number(static_cast<std::size_t>(item) + 3);
+               Number(static_cast<std::size_t>(last));
     }
     return std::u16string(first.name);
 }
@@ -484,7 +493,7 @@ std::u16string GroupReason(const GroupMisfit& group) {
 }
 
 std::u16string MisfitReason(const std::vector<HexMisfit>& misfits) {
-    std::u16string reason = u"21 characters, but ";
+    std::u16string reason = Number(PayloadLength) + u" characters, but ";
     const HexMisfit& first = misfits.front();
     if (misfits.size() == 1) {
         return reason + CharacterName(first.character) + u" (character " + Number(first.position) +

@@ -15,7 +15,7 @@ namespace kelma {
 /// A character of a frame that cannot be a hex digit. The line still decodes: the field that
 /// holds it reads as `HexFieldValue` makes of it.
 struct HexMisfit {
-    std::size_t position;     ///< 1-based, among the frame's 21 characters
+    std::size_t position;     ///< 1-based, among the frame's characters
     std::size_t at;           ///< 0-based UTF-16 unit of the line where it stands
     char32_t character;       ///< as normalisation left it (upper case)
     int item;                 ///< the first item of the field that holds it
@@ -70,7 +70,7 @@ struct LineDiagnosis {
     /// The call sign or the name as the line has it when a blank breaks it (KEL MA), so that
     /// normalisation leaves its letters; empty otherwise.
     std::u16string brokenWord;
-    std::vector<HexMisfit> misfits;  ///< only for a line of 21
+    std::vector<HexMisfit> misfits;  ///< only for a line of a payload's length
     std::optional<GroupMisfit> group;
     /// Readings one change away, likeliest first; none when nothing stands out.
     std::vector<NearestReading> readings;

@@ -10,7 +10,7 @@
 
 namespace kelma {
 
-/// The 22 engineering values of one beacon line, by item number 1 to 22. A frame that was
+/// The engineering values of one beacon line, by item number 1 to `ItemCount`. A frame that was
 /// never written reads 0 for every item.
 class TelemetryFrame {
   public:

@@ -17,10 +17,9 @@ namespace kelma {
 namespace {
 
 constexpr std::string_view HexDigits = "0123456789ABCDEF";
-constexpr std::size_t FlagDigitCount = 3;
-constexpr std::size_t DigitFieldCount = 5;
-constexpr std::size_t FirstFlagItem = AnalogItemCount + 1;
 constexpr std::size_t CopyWidth = 16;
+/// The one-digit fields after the flags' digits, one item each (the hours, the mode).
+constexpr std::size_t CountDigitCount = DigitFieldCount - FlagDigitCount;
 
 /// A payload read from text whose two-digit fields all hold `pair` and whose one-digit
 /// fields all hold `digit`.
@@ -42,7 +41,8 @@ std::string Render(FrameExporter& exporter, std::int64_t line, std::int64_t fram
     return record;
 }
 
-/// The 22 value texts of a CSV record: its last 22 fields, since no value holds a comma.
+/// The value texts of a CSV record: its last fields, one for each item, since no value holds
+/// a comma.
 std::array<std::string, ItemCount> CsvValueTexts(FrameExporter& csv, std::u16string_view payload) {
     std::string record = Render(csv, 1, 1, payload);
     record.pop_back();  // the line end
@@ -58,6 +58,149 @@ std::array<std::string, ItemCount> CsvValueTexts(FrameExporter& csv, std::u16str
 std::size_t CommonPrefixLength(std::string_view a, std::string_view b) {
     return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
                                     a.begin());
+}
+
+/// Every text each item's value can take, by its field's value: 256 for an analog item, 16
+/// for the others.
+using ValueTexts = std::array<std::vector<std::string>, ItemCount>;
+
+ValueTexts AllValueTexts(std::string_view file) {
+    FrameExporter csv(ExportFormat::Csv, file);
+    ValueTexts values;
+    for (std::size_t pair = 0; pair < 256; ++pair) {
+        const auto texts = CsvValueTexts(csv, UniformPayload(pair, 0));
+        for (std::size_t k = 0; k < AnalogItemCount; ++k) {
+            values[k].push_back(texts[k]);
+        }
+    }
+    for (std::size_t digit = 0; digit < 16; ++digit) {
+        const auto texts = CsvValueTexts(csv, UniformPayload(0, digit));
+        for (std::size_t item = AnalogItemCount; item < ItemCount; ++item) {
+            values[item].push_back(texts[item]);
+        }
+    }
+    return values;
+}
+
+/// Walks a record of the uniform payload, cutting it into the parts between its variable
+/// texts: two records that differ in one text first share everything before it.
+class RecordCutter {
+  public:
+    explicit RecordCutter(std::string record) : m_record(std::move(record)) {}
+
+    /// The part from where the last cut ended up to the text that `changed` alters, which
+    /// is `textLength` long; the next cut begins after that text.
+    std::string Before(std::string_view changed, std::size_t textLength) {
+        const std::size_t length =
+            CommonPrefixLength(std::string_view(m_record).substr(m_at),
+                               changed.substr(std::min(m_at, changed.size())));
+        std::string part = m_record.substr(m_at, length);
+        m_at += length + textLength;
+        return part;
+    }
+
+    std::string Rest() const { return m_record.substr(m_at); }
+
+  private:
+    std::string m_record;
+    std::size_t m_at = 0;
+};
+
+/// The uniform payload with the field of `item` changed so that its value's text begins
+/// differently.
+std::u16string ChangedPayload(std::u16string payload, const TelemetryItem& item,
+                              const std::vector<std::string>& texts) {
+    std::size_t other = 1;
+    while (texts[other][0] == texts[0][0]) {
+        ++other;
+    }
+    const std::size_t at = item.field.position - 1u;
+    if (item.kind == ItemKind::Analog) {
+        payload[at] = HexDigits[other >> 4];
+        payload[at + 1] = HexDigits[other & 0xF];
+    } else {
+        // A flag's digit with only its bit set; hours and mode: their own digit.
+        payload[at] = HexDigits[item.field.bit != 0 ? item.field.bit : other];
+    }
+    return payload;
+}
+
+/// A record's texts that are the same in every record of the writer: what comes before the
+/// line number, between the numbers and the payload, before the first value, and after
+/// each value.
+struct RecordParts {
+    std::string prefix;
+    std::vector<std::string> separators;
+    std::string beforeValues;
+    std::array<std::string, ItemCount> after;
+};
+
+RecordParts FindRecordParts(FrameExporter& exporter, const ValueTexts& values) {
+    const std::u16string base = UniformPayload(0, 0);
+    RecordCutter cutter(Render(exporter, 1, 1, base));
+    RecordParts parts;
+    parts.prefix = cutter.Before(Render(exporter, 2, 1, base), 1);
+    parts.separators.push_back(cutter.Before(Render(exporter, 1, 2, base), 1));
+    std::u16string otherPayload = base;
+    otherPayload[0] = u'1';
+    parts.separators.push_back(cutter.Before(Render(exporter, 1, 1, otherPayload), PayloadLength));
+
+    // What follows each value: found by changing the next item alone; the last value is
+    // followed by the end of the record.
+    for (std::size_t item = 0; item < ItemCount; ++item) {
+        const std::vector<std::string>& texts = values[item];
+        const std::u16string changed = ChangedPayload(base, ItemCatalogue[item], texts);
+        std::string part = cutter.Before(Render(exporter, 1, 1, changed), texts[0].size());
+        (item == 0 ? parts.beforeValues : parts.after[item - 1]) = std::move(part);
+    }
+    parts.after[ItemCount - 1] = cutter.Rest();
+    return parts;
+}
+
+/// Each analog value with what follows it, 256 for each item.
+std::vector<std::string> AnalogSlots(const ValueTexts& values,
+                                     const std::array<std::string, ItemCount>& after) {
+    std::vector<std::string> slots;
+    for (std::size_t k = 0; k < AnalogItemCount; ++k) {
+        for (const std::string& text : values[k]) {
+            slots.push_back(text + after[k]);
+        }
+    }
+    return slots;
+}
+
+/// For each flag digit and each of its 16 values, the texts of its flags.
+std::vector<std::string> FlagSlots(const ValueTexts& values,
+                                   const std::array<std::string, ItemCount>& after) {
+    std::vector<std::string> slots;
+    for (std::size_t d = 0; d < FlagDigitCount; ++d) {
+        const std::size_t position = BeaconGroups[AnalogItemCount + d].position;
+        for (std::size_t digit = 0; digit < 16; ++digit) {
+            std::string text;
+            for (std::size_t item = AnalogItemCount; item < ItemCount; ++item) {
+                const PayloadField& field = ItemCatalogue[item].field;
+                if (field.position == position) {
+                    // The flag's text when set is that of the digit holding its bit alone.
+                    const bool set = (digit & field.bit) != 0;
+                    text += values[item][set ? field.bit : 0] + after[item];
+                }
+            }
+            slots.push_back(text);
+        }
+    }
+    return slots;
+}
+
+/// For each digit of one item after the flags, and each of its 16 values, the item's text.
+std::vector<std::string> CountSlots(const ValueTexts& values,
+                                    const std::array<std::string, ItemCount>& after) {
+    std::vector<std::string> slots;
+    for (std::size_t item = ItemCount - CountDigitCount; item < ItemCount; ++item) {
+        for (std::size_t digit = 0; digit < 16; ++digit) {
+            slots.push_back(values[item][digit] + after[item]);
+        }
+    }
+    return slots;
 }
 
 constexpr std::array<std::uint64_t, 20> PowersOfTen = [] {
@@ -142,109 +285,16 @@ FastFrameWriter::Texts FastFrameWriter::MakeTexts(const std::vector<std::string>
     return table;
 }
 
-/// The parts of a record between its variable texts (numbers, payload, values) are found by
-/// asking the general exporter: two records that differ in one text first share everything
-/// before it. The tables hold the values' own texts as it writes them too.
 FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
     FrameExporter exporter(format, file);
-    FrameExporter csv(ExportFormat::Csv, file);
-
-    std::array<std::vector<std::string>, ItemCount> valueTexts;
-    for (std::size_t pair = 0; pair < 256; ++pair) {
-        const auto texts = CsvValueTexts(csv, UniformPayload(pair, 0));
-        for (std::size_t k = 0; k < AnalogItemCount; ++k) {
-            valueTexts[k].push_back(texts[k]);
-        }
-    }
-    for (std::size_t digit = 0; digit < 16; ++digit) {
-        const auto texts = CsvValueTexts(csv, UniformPayload(0, digit));
-        for (std::size_t item = AnalogItemCount; item < ItemCount; ++item) {
-            valueTexts[item].push_back(texts[item]);
-        }
-    }
-
-    const std::u16string base = UniformPayload(0, 0);
-    const std::string record = Render(exporter, 1, 1, base);
-    std::size_t at = 0;
-    // The part from `at` up to the text that `changed` alters; `at` moves past that text.
-    const auto partBefore = [&](const std::string& changed, std::size_t textLength) {
-        const std::size_t length =
-            CommonPrefixLength(std::string_view(record).substr(at),
-                               std::string_view(changed).substr(std::min(at, changed.size())));
-        std::string part = record.substr(at, length);
-        at += length + textLength;
-        return part;
-    };
-    m_prefix = Padded(partBefore(Render(exporter, 2, 1, base), 1));
-    std::vector<std::string> separators;
-    separators.push_back(partBefore(Render(exporter, 1, 2, base), 1));
-    std::u16string otherPayload = base;
-    otherPayload[0] = u'1';
-    separators.push_back(partBefore(Render(exporter, 1, 1, otherPayload), PayloadLength));
-
-    // What follows each value: found by changing the next item alone, so that its text
-    // begins differently; the last value is followed by the end of the record.
-    std::array<std::string, ItemCount> after;
-    for (std::size_t item = 0; item <= ItemCount; ++item) {
-        if (item == ItemCount) {
-            after[item - 1] = record.substr(at);
-            break;
-        }
-        const TelemetryItem& catalogued = ItemCatalogue[item];
-        const std::vector<std::string>& texts = valueTexts[item];
-        std::size_t other = 1;
-        while (texts[other][0] == texts[0][0]) {
-            ++other;
-        }
-        std::u16string changed = base;
-        if (catalogued.kind == ItemKind::Analog) {
-            changed[2 * item] = HexDigits[other >> 4];
-            changed[2 * item + 1] = HexDigits[other & 0xF];
-        } else {
-            // A flag's digit with only its bit set; hours and mode: their own digit.
-            const std::size_t digit = catalogued.field.bit != 0 ? catalogued.field.bit : other;
-            changed[catalogued.field.position - 1] = HexDigits[digit];
-        }
-        std::string part = partBefore(Render(exporter, 1, 1, changed), texts[0].size());
-        if (item == 0) {
-            m_beforeValues = Padded(std::move(part));
-        } else {
-            after[item - 1] = std::move(part);
-        }
-    }
-
-    m_separators = MakeTexts(separators);
-
-    std::vector<std::string> analog;
-    for (std::size_t k = 0; k < AnalogItemCount; ++k) {
-        for (const std::string& text : valueTexts[k]) {
-            analog.push_back(text + after[k]);
-        }
-    }
-    m_analog = MakeTexts(analog);
-
-    std::vector<std::string> flags;
-    for (std::size_t d = 0; d < FlagDigitCount; ++d) {
-        for (std::size_t digit = 0; digit < 16; ++digit) {
-            std::string text;
-            for (std::size_t bit = 0; bit < 4; ++bit) {
-                const std::size_t item = FirstFlagItem - 1 + 4 * d + bit;
-                assert(ItemCatalogue[item].field.bit == 8u >> bit);
-                // The flag's text when set is that of the digit holding its bit alone.
-                const bool set = ((digit >> (3 - bit)) & 1) != 0;
-                text += valueTexts[item][set ? ItemCatalogue[item].field.bit : 0] + after[item];
-            }
-            flags.push_back(text);
-        }
-    }
-    m_flags = MakeTexts(flags);
-    std::vector<std::string> counts;
-    for (const std::size_t item : {ItemCount - 2, ItemCount - 1}) {
-        for (std::size_t digit = 0; digit < 16; ++digit) {
-            counts.push_back(valueTexts[item][digit] + after[item]);
-        }
-    }
-    m_counts = MakeTexts(counts);
+    const ValueTexts values = AllValueTexts(file);
+    RecordParts parts = FindRecordParts(exporter, values);
+    m_prefix = Padded(std::move(parts.prefix));
+    m_separators = MakeTexts(parts.separators);
+    m_beforeValues = Padded(std::move(parts.beforeValues));
+    m_analog = MakeTexts(AnalogSlots(values, parts.after));
+    m_flags = MakeTexts(FlagSlots(values, parts.after));
+    m_counts = MakeTexts(CountSlots(values, parts.after));
     m_write = ChooseWrite({m_separators.width, m_analog.width, m_flags.width, m_counts.width});
 
     m_fixedLength = m_prefix.length + PayloadLength + m_beforeValues.length;
@@ -255,7 +305,7 @@ FastFrameWriter::FastFrameWriter(ExportFormat format, std::string_view file) {
                         m_separators.width * m_separators.lengths.size() +
                         HexPayload{}.text.size() + m_beforeValues.slots.size() +
                         AnalogItemCount * m_analog.width + FlagDigitCount * m_flags.width +
-                        2 * m_counts.width;
+                        CountDigitCount * m_counts.width;
 }
 
 std::size_t FastFrameWriter::RecordLength(std::int64_t line, std::int64_t frame,

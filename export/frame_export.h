@@ -26,7 +26,7 @@ struct ExportedFrame {
 
 enum class ExportFormat { Csv, JsonLines };
 
-/// The CSV header line, LF included: file,line,time,frame,payload,confidence and the 22 item
+/// The CSV header line, LF included: file,line,time,frame,payload,confidence and the item
 /// columns of the catalogue.
 std::string CsvHeader();
 

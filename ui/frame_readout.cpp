@@ -7,55 +7,11 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace kelma::ui {
 
 namespace {
-
-struct StatusWords {
-    const char* whenOne;
-    const char* otherwise;
-};
-
-// Items 9 to 20.
-constexpr std::array<StatusWords, 12> FlagWords = {{
-    {"NORMAL", "ABNORMAL"},
-    {"RESERVE", "NOTHING"},
-    {"MISSION", "NOMINAL"},
-    {"NORMAL", "KILL"},
-    {"NORMAL", "KILL"},
-    {"SUN", "ECLIPSE"},
-    {"SUN", "ECLIPSE"},
-    {"SUN", "ECLIPSE"},
-    {"SUN", "ECLIPSE"},
-    {"SUN", "ECLIPSE"},
-    {"ON", "OFF"},
-    {"ON", "OFF"},
-}};
-
-struct Mode {
-    int value;
-    const char* text;
-};
-
-// The beacon documentation's own wording, spelling slips included: stations match on it.
-constexpr std::array<Mode, 13> Modes = {{
-    {0, "HVSA Discharge Count or V-I Measurement"},
-    {1, "HVSA + OBO Simple Waveform Capture + Counter or Full Waveform Capture + Counter"},
-    {3,
-     "HVSA + OBO + AVC Simple Waveform Capture + AVC + Counter or Full Waveform Capture + "
-     "AVC + Counter"},
-    {5, "HVSA + VAT + OBO Waveform Capture + Counter"},
-    {6, "HVSA + VAT + OBO + AVC Waveform Capture + AVC + Counter"},
-    {7, "AVC AVC Reference Picture Mode"},
-    {8, "DLP, PEC Normal Measurement"},
-    {9, "DLP + HVSA, ELF + HVSA, VAT + HVSA Measurment with High Voltage Source"},
-    {10, "CAM Timer, Target, Nomal Mode"},
-    {11, "SNG"},
-    {12, "S-band Downlink"},
-    {13, "S-band processing"},
-    {14, "Nominal"},
-}};
 
 /// Rounds the decimal digits of `digits` (shortest round-trip form, no exponent, no sign)
 /// half away from zero to two decimals.
@@ -85,6 +41,10 @@ std::string RoundToTwoDecimals(std::string digits) {
     return digits;
 }
 
+QString QtLatin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 }  // namespace
 
 QString FormatTwoDecimals(double value, const QLocale& locale) {
@@ -99,13 +59,33 @@ QString FormatTwoDecimals(double value, const QLocale& locale) {
 }
 
 std::optional<QString> ModeText(double mode) {
-    for (const Mode& known : Modes) {
+    for (const MissionMode& known : MissionModes) {
         if (mode == known.value) {
-            return QString::fromLatin1(known.text);
+            return QtLatin1(known.text);
         }
     }
     return std::nullopt;
 }
+
+namespace {
+
+/// What the readout shows for `value` of `item`: nothing for a mission mode it has no
+/// description of, which leaves the box as it was.
+std::optional<QString> ValueText(const TelemetryItem& item, double value, const QLocale& locale) {
+    switch (item.kind) {
+        case ItemKind::Analog:
+            return FormatTwoDecimals(value, locale);
+        case ItemKind::Flag:
+            return QtLatin1(value == 1.0 ? item.words.whenSet : item.words.whenClear);
+        case ItemKind::HoursCounter:
+            return QString::number(static_cast<long long>(std::round(value)));
+        case ItemKind::MissionMode:
+            return ModeText(value);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<FrameReadout> ShowFrame(const FrameStore& store, int position,
                                       const QLocale& locale) {
@@ -114,18 +94,13 @@ std::optional<FrameReadout> ShowFrame(const FrameStore& store, int position,
     }
     const TelemetryFrame& frame = store.Record(position);
     FrameReadout readout;
+    for (const TelemetryItem& item : ItemCatalogue) {
+        readout.valueTexts[static_cast<std::size_t>(item.number - 1)] =
+            ValueText(item, frame.Value(item.number), locale);
+    }
     for (int item = 1; item <= AnalogItemCount; ++item) {
-        const auto index = static_cast<std::size_t>(item - 1);
-        readout.valueTexts[index] = FormatTwoDecimals(frame.Value(item), locale);
-        readout.unitTexts[index] = QtText(CatalogueItem(item).unit);
+        readout.unitTexts[static_cast<std::size_t>(item - 1)] = QtText(CatalogueItem(item).unit);
     }
-    for (int item = AnalogItemCount + 1; item <= 20; ++item) {
-        const StatusWords& words = FlagWords[static_cast<std::size_t>(item - AnalogItemCount - 1)];
-        readout.valueTexts[static_cast<std::size_t>(item - 1)] =
-            QString::fromLatin1(frame.Value(item) == 1.0 ? words.whenOne : words.otherwise);
-    }
-    readout.valueTexts[20] = QString::number(static_cast<long long>(std::round(frame.Value(21))));
-    readout.valueTexts[21] = ModeText(frame.Value(22));
     return readout;
 }
 

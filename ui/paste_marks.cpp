@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "paste_marks.h"
 
+#include "decoder/beacon_layout.h"
 #include "decoder/beacon_line.h"
 #include "decoder/detail/morse_neighbours.h"
 #include "decoder/payload_scanner.h"
@@ -61,7 +62,7 @@ QString ReadingsText(const LineDiagnosis& diagnosis) {
 
 /// Whether character `at` of a transcript belongs to the call sign or the name.
 bool IsInBeaconWord(const std::string& text, std::size_t at) {
-    for (const std::string_view word : {std::string_view("QX7KVN"), std::string_view("KELMA")}) {
+    for (const std::string_view word : {CallSignText, NameText}) {
         for (std::size_t start = text.find(word); start != std::string::npos;
              start = text.find(word, start + word.size())) {
             if (at >= start && at < start + word.size()) {

@@ -6,6 +6,8 @@
 // a time. Working unit by unit lets a log line of any length be normalised while it streams
 // past, without ever being held whole.
 
+#include "../beacon_format.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -75,8 +77,8 @@ class UpperCaser {
 /// A word to remove, fixed at compile time so that the comparisons against it fold.
 template <std::size_t N>
 struct Word {
-    // Implicit, so that a literal can stand as the template argument of WordRemover.
-    constexpr Word(const char16_t (&text)[N]) {  // NOLINT(google-explicit-constructor)
+    // Implicit, so that the beacon's words can stand as the template argument of WordRemover.
+    constexpr Word(const char (&text)[N]) {  // NOLINT(google-explicit-constructor)
         for (std::size_t i = 0; i + 1 < N; ++i) {
             units[i] = text[i];
         }
@@ -181,8 +183,8 @@ class NormalisingChain {
     const Sink& Output() const { return m_sink; }
 
   private:
-    static constexpr Word CallSign{u"QX7KVN"};
-    static constexpr Word Name{u"KELMA"};
+    static constexpr Word CallSign{BeaconCallSign};
+    static constexpr Word Name{BeaconName};
     using Blanks = BlankRemover<Sink>;
     using NameRemover = WordRemover<Blanks, Name>;
     using CallSignRemover = WordRemover<NameRemover, CallSign>;
