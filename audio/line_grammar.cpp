@@ -310,13 +310,8 @@ class GrammarBuilder {
     const GrammarCosts& m_costs;
 };
 
-}  // namespace
-
-LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs) {
-    LineGrammar grammar;
-    SetLengths(grammar.dot, Dot, stepsPerUnit);
-    SetLengths(grammar.dash, Dash, stepsPerUnit);
-    SetLengths(grammar.elementGap, Dot, stepsPerUnit);
+/// The silence every line begins and ends in, a step at a time.
+void AddIdle(LineGrammar& grammar) {
     grammar.idleJunction = AddJunction(grammar);
     SearchNode idle;
     idle.role = SegmentRole::Idle;
@@ -327,8 +322,10 @@ LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs) {
     grammar.nodes.push_back(idle);
     grammar.idleNode = 0;
     grammar.junctions[grammar.idleJunction].sources.push_back({grammar.idleNode, 0});
+}
 
-    // A steady carrier: once key-down outlasts any dash, held a step at a time.
+/// A steady carrier: once key-down outlasts any dash, held a step at a time.
+void AddCarrier(LineGrammar& grammar, double stepsPerUnit, const GrammarCosts& costs) {
     SearchNode onset;
     onset.role = SegmentRole::Idle;
     onset.keyDown = true;
@@ -338,7 +335,7 @@ LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs) {
     grammar.nodes.push_back(onset);
     const int onsetNode = static_cast<int>(grammar.nodes.size()) - 1;
     const int holdJunction = AddJunction(grammar);
-    SearchNode hold = idle;
+    SearchNode hold = grammar.nodes[static_cast<std::size_t>(grammar.idleNode)];
     hold.keyDown = true;
     hold.junction = holdJunction;
     grammar.nodes.push_back(hold);
@@ -347,9 +344,11 @@ LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs) {
         grammar.junctions[holdJunction].sources.push_back({node, 0});
         grammar.junctions[grammar.idleJunction].sources.push_back({node, 0});
     }
+}
 
-    // Free text: any character, after a char gap, a word gap or silence. Its slot comes
-    // first, so that the beacon line's last group is the last slot.
+/// Free text: any character, after a char gap, a word gap or silence. Its slot comes first,
+/// so that the beacon line's last group is the last slot. Returns the word gap after it.
+int AddFreeText(LineGrammar& grammar, double stepsPerUnit, const GrammarCosts& costs) {
     std::string alphabet;
     for (const MorseSymbol& symbol : MorseAlphabet()) {
         alphabet += symbol.letter;
@@ -370,11 +369,15 @@ LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs) {
         {AddGapAfter(grammar, SegmentRole::CharGap, freeEnds, stepsPerUnit), 0});
     const int freeWordGap = AddGapAfter(grammar, SegmentRole::WordGap, freeEnds, stepsPerUnit);
     grammar.junctions[freeJunction].sources.push_back({freeWordGap, 0});
-    // A beacon line may come a word gap after free text, as after a `VVV`.
-    const std::vector<Feeder> lineStarts = {{grammar.idleNode, 0}, {freeWordGap, -costs.freeLine}};
+    return freeWordGap;
+}
 
-    // Beacon lines, call sign first or name first, charged at the end, not the start, so
-    // that the search's beam keeps a line that has only begun.
+/// Beacon lines, call sign first or name first, after silence or, as after a `VVV`, a word
+/// gap after free text. Charged at the end, not the start, so that the search's beam keeps
+/// a line that has only begun.
+void AddBeaconLines(LineGrammar& grammar, int freeWordGap, double stepsPerUnit,
+                    const GrammarCosts& costs) {
+    const std::vector<Feeder> lineStarts = {{grammar.idleNode, 0}, {freeWordGap, -costs.freeLine}};
     GrammarBuilder builder(grammar, stepsPerUnit, costs);
     std::vector<Feeder> lateStarts = builder.AddCutStart(lineStarts);
     std::vector<Feeder> starts = lineStarts;
@@ -394,7 +397,19 @@ LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs) {
         grammar.junctions[grammar.idleJunction].sources.push_back({end.node, -costs.beaconLine});
     }
     grammar.lastBeaconSlot = static_cast<int>(grammar.slotLetters.size()) - 1;
+}
 
+}  // namespace
+
+LineGrammar BuildLineGrammar(double stepsPerUnit, const GrammarCosts& costs) {
+    LineGrammar grammar;
+    SetLengths(grammar.dot, Dot, stepsPerUnit);
+    SetLengths(grammar.dash, Dash, stepsPerUnit);
+    SetLengths(grammar.elementGap, Dot, stepsPerUnit);
+    AddIdle(grammar);
+    AddCarrier(grammar, stepsPerUnit, costs);
+    const int freeWordGap = AddFreeText(grammar, stepsPerUnit, costs);
+    AddBeaconLines(grammar, freeWordGap, stepsPerUnit, costs);
     for (const SearchNode& node : grammar.nodes) {
         grammar.longestNode = std::max(grammar.longestNode, node.maxSteps);
     }
