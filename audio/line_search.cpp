@@ -64,12 +64,31 @@ std::vector<SteppedLine> LineSearch::Run(const LineGrammar& grammar,
     return Lines(path);
 }
 
+float& LineSearch::RingAt(std::size_t row, int step) {
+    return m_ring[row * RingSize + static_cast<std::size_t>(step & RingMask)];
+}
+
+float LineSearch::ScoreAt(std::size_t row, int step) {
+    return step <= m_lastWritten[row] ? RingAt(row, step) : Impossible;
+}
+
 std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evidence, float beam) {
+    const int steps = static_cast<int>(evidence.size());
+    Prepare(evidence);
+    for (int step = 1; step <= steps; ++step) {
+        const float stepBest = ExtendNodes(step);
+        // Paths far behind the best cannot catch up within a line: drop them.
+        Prune(step, stepBest - beam);
+        ExtendJunctions(step);
+    }
+    return TraceBack(steps);
+}
+
+void LineSearch::Prepare(std::span<const float> evidence) {
     const std::vector<SearchNode>& nodes = m_grammar->nodes;
-    const std::vector<SearchJunction>& junctions = m_grammar->junctions;
     const int steps = static_cast<int>(evidence.size());
     const std::size_t nodeCount = nodes.size();
-    const std::size_t junctionCount = junctions.size();
+    const std::size_t junctionCount = m_grammar->junctions.size();
 
     m_cumulative.assign(static_cast<std::size_t>(steps) + 1, 0.0);
     for (int step = 0; step < steps; ++step) {
@@ -79,10 +98,7 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
     m_ring.assign((nodeCount + junctionCount) * RingSize, Impossible);
     Reuse(m_lengthBack, (static_cast<std::size_t>(steps) + 1) * nodeCount);
     Reuse(m_junctionBack, (static_cast<std::size_t>(steps) + 1) * junctionCount);
-    auto ringAt = [&](std::size_t row, int step) -> float& {
-        return m_ring[row * RingSize + static_cast<std::size_t>(step & RingMask)];
-    };
-    ringAt(nodeCount + m_grammar->idleJunction, 0) = 0;
+    RingAt(nodeCount + m_grammar->idleJunction, 0) = 0;
     // The last step at which each row held a score within the beam: a node whose
     // predecessor has been out of it for longer than the node can last is skipped whole.
     m_lastAlive.assign(nodeCount + junctionCount, -RingSize);
@@ -90,9 +106,6 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
     // The last step each row was written at; later steps hold nothing yet. A skipped node
     // is not written at all, so each step touches only the rows alive near it.
     m_lastWritten.assign(nodeCount + junctionCount, 0);
-    auto scoreAt = [&](std::size_t row, int step) {
-        return step <= m_lastWritten[row] ? ringAt(row, step) : Impossible;
-    };
 
     // What the step loop needs of each node, side by side.
     m_hot.resize(nodeCount);
@@ -106,96 +119,116 @@ std::vector<LineSearch::Segment> LineSearch::BestPath(std::span<const float> evi
                         node.keyDown,
                         node.lengthScore.data()};
     }
+}
 
-    for (int step = 1; step <= steps; ++step) {
-        const double here = m_cumulative[step];
-        float stepBest = Impossible;
-        m_computed.clear();
-        for (std::size_t index = 0; index < nodeCount; ++index) {
-            const HotNode& node = m_hot[index];
-            const std::size_t from = node.from;
-            if (step - m_lastAlive[from] > node.maxSteps) {
-                continue;
-            }
-            // The steps this node skipped since it was last written hold nothing.
-            int& written = m_lastWritten[index];
-            for (int gap = std::max(written + 1, step - RingMask); gap < step; ++gap) {
-                ringAt(index, gap) = Impossible;
-            }
-            written = step;
-            m_computed.push_back(static_cast<int>(index));
-            const float entry = node.entry;
-            const float* fromRing = &m_ring[from * RingSize];
-            const int longest = std::min(node.maxSteps, step);
-            const int shortest = std::max(node.minSteps, step - m_lastWritten[from]);
-            float best = Impossible;
-            int bestLength = 0;
-            // Without branches: a start that holds nothing scores Impossible by itself.
-            const double sign = node.keyDown ? 1.0 : -1.0;
-            const float* lengthScore = node.lengthScore + (shortest - node.minSteps);
-            for (int length = shortest; length <= longest; ++length) {
-                const int start = step - length;
-                const double gain = sign * (here - m_cumulative[start]);
-                const float score = fromRing[start & RingMask] + entry + static_cast<float>(gain) +
-                                    lengthScore[length - shortest];
-                if (score > best) {
-                    best = score;
-                    bestLength = length;
-                }
-            }
-            ringAt(index, step) = best;
-            m_lengthBack[static_cast<std::size_t>(step) * nodeCount + index] =
-                static_cast<std::uint8_t>(bestLength);
-            stepBest = std::max(stepBest, best);
+float LineSearch::ExtendNodes(int step) {
+    const std::size_t nodeCount = m_hot.size();
+    const double here = m_cumulative[step];
+    float stepBest = Impossible;
+    m_computed.clear();
+    for (std::size_t index = 0; index < nodeCount; ++index) {
+        const HotNode& node = m_hot[index];
+        const std::size_t from = node.from;
+        if (step - m_lastAlive[from] > node.maxSteps) {
+            continue;
         }
-        // Paths far behind the best cannot catch up within a line: drop them.
-        const float beamFloor = stepBest - beam;
-        for (const int index : m_computed) {
-            float& score = ringAt(static_cast<std::size_t>(index), step);
-            if (score < beamFloor) {
-                score = Impossible;
-            } else {
-                m_lastAlive[index] = step;
+        // The steps this node skipped since it was last written hold nothing.
+        int& written = m_lastWritten[index];
+        for (int gap = std::max(written + 1, step - RingMask); gap < step; ++gap) {
+            RingAt(index, gap) = Impossible;
+        }
+        written = step;
+        m_computed.push_back(static_cast<int>(index));
+        const float entry = node.entry;
+        const float* fromRing = &m_ring[from * RingSize];
+        const int longest = std::min(node.maxSteps, step);
+        const int shortest = std::max(node.minSteps, step - m_lastWritten[from]);
+        float best = Impossible;
+        int bestLength = 0;
+        // Without branches: a start that holds nothing scores Impossible by itself.
+        const double sign = node.keyDown ? 1.0 : -1.0;
+        const float* lengthScore = node.lengthScore + (shortest - node.minSteps);
+        for (int length = shortest; length <= longest; ++length) {
+            const int start = step - length;
+            const double gain = sign * (here - m_cumulative[start]);
+            const float score = fromRing[start & RingMask] + entry + static_cast<float>(gain) +
+                                lengthScore[length - shortest];
+            if (score > best) {
+                best = score;
+                bestLength = length;
             }
         }
-        for (std::size_t index = 0; index < junctionCount; ++index) {
-            float best = Impossible;
-            std::uint16_t bestSource = 0;
-            const auto& sources = junctions[index].sources;
-            for (std::size_t source = 0; source < sources.size(); ++source) {
-                const float score = scoreAt(static_cast<std::size_t>(sources[source].node), step) +
-                                    sources[source].score;
-                if (score > best) {
-                    best = score;
-                    bestSource = static_cast<std::uint16_t>(source);
-                }
-            }
-            ringAt(nodeCount + index, step) = best;
-            m_lastWritten[nodeCount + index] = step;
-            if (best > Impossible) {
-                m_lastAlive[nodeCount + index] = step;
-            }
-            m_junctionBack[static_cast<std::size_t>(step) * junctionCount + index] = bestSource;
+        RingAt(index, step) = best;
+        m_lengthBack[static_cast<std::size_t>(step) * nodeCount + index] =
+            static_cast<std::uint8_t>(bestLength);
+        stepBest = std::max(stepBest, best);
+    }
+    return stepBest;
+}
+
+void LineSearch::Prune(int step, float beamFloor) {
+    for (const int index : m_computed) {
+        float& score = RingAt(static_cast<std::size_t>(index), step);
+        if (score < beamFloor) {
+            score = Impossible;
+        } else {
+            m_lastAlive[index] = step;
         }
     }
+}
 
+void LineSearch::ExtendJunctions(int step) {
+    const std::vector<SearchJunction>& junctions = m_grammar->junctions;
+    const std::size_t nodeCount = m_hot.size();
+    const std::size_t junctionCount = junctions.size();
+    for (std::size_t index = 0; index < junctionCount; ++index) {
+        float best = Impossible;
+        std::uint16_t bestSource = 0;
+        const auto& sources = junctions[index].sources;
+        for (std::size_t source = 0; source < sources.size(); ++source) {
+            const float score = ScoreAt(static_cast<std::size_t>(sources[source].node), step) +
+                                sources[source].score;
+            if (score > best) {
+                best = score;
+                bestSource = static_cast<std::uint16_t>(source);
+            }
+        }
+        RingAt(nodeCount + index, step) = best;
+        m_lastWritten[nodeCount + index] = step;
+        if (best > Impossible) {
+            m_lastAlive[nodeCount + index] = step;
+        }
+        m_junctionBack[static_cast<std::size_t>(step) * junctionCount + index] = bestSource;
+    }
+}
+
+int LineSearch::LastNode(int steps) {
     // The end of the stretch ends the line being read, as silence would: a line read to
     // its end pays for being one, and one left open would not. Only when nothing can end
     // there (the beam let every such path go) does the best end there is stand.
-    int node = m_grammar->idleNode;
-    const std::size_t idleRow = nodeCount + static_cast<std::size_t>(m_grammar->idleJunction);
-    if (steps > 0 && scoreAt(idleRow, steps) > Impossible) {
+    const std::vector<SearchJunction>& junctions = m_grammar->junctions;
+    const std::size_t nodeCount = m_hot.size();
+    const auto idle = static_cast<std::size_t>(m_grammar->idleJunction);
+    if (steps > 0 && ScoreAt(nodeCount + idle, steps) > Impossible) {
         const std::size_t source =
-            m_junctionBack[static_cast<std::size_t>(steps) * junctionCount +
-                           static_cast<std::size_t>(m_grammar->idleJunction)];
-        node = junctions[static_cast<std::size_t>(m_grammar->idleJunction)].sources[source].node;
-    } else {
-        for (std::size_t index = 0; index < nodeCount; ++index) {
-            if (scoreAt(index, steps) > scoreAt(static_cast<std::size_t>(node), steps)) {
-                node = static_cast<int>(index);
-            }
+            m_junctionBack[static_cast<std::size_t>(steps) * junctions.size() + idle];
+        return junctions[idle].sources[source].node;
+    }
+    int node = m_grammar->idleNode;
+    for (std::size_t index = 0; index < nodeCount; ++index) {
+        if (ScoreAt(index, steps) > ScoreAt(static_cast<std::size_t>(node), steps)) {
+            node = static_cast<int>(index);
         }
     }
+    return node;
+}
+
+std::vector<LineSearch::Segment> LineSearch::TraceBack(int steps) {
+    const std::vector<SearchNode>& nodes = m_grammar->nodes;
+    const std::vector<SearchJunction>& junctions = m_grammar->junctions;
+    const std::size_t nodeCount = nodes.size();
+    const std::size_t junctionCount = junctions.size();
+    int node = LastNode(steps);
     std::vector<Segment> path;
     int step = steps;
     while (step > 0) {
@@ -384,6 +417,25 @@ class LineText {
 
 }  // namespace
 
+LineSearch::MarkBounds LineSearch::Marks(const std::vector<Segment>& path) const {
+    MarkBounds marks{std::vector<int>(path.size()), std::vector<int>(path.size())};
+    int markEnd = std::numeric_limits<int>::min() / 2;
+    for (std::size_t index = 0; index < path.size(); ++index) {
+        marks.previousEnd[index] = markEnd;
+        if (m_grammar->nodes[path[index].node].role == SegmentRole::Element) {
+            markEnd = path[index].end;
+        }
+    }
+    int markStart = std::numeric_limits<int>::max() / 2;
+    for (std::size_t index = path.size(); index-- > 0;) {
+        marks.nextStart[index] = markStart;
+        if (m_grammar->nodes[path[index].node].role == SegmentRole::Element) {
+            markStart = path[index].start;
+        }
+    }
+    return marks;
+}
+
 std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) const {
     std::vector<SteppedLine> lines;
     LineText current(*m_grammar);
@@ -395,22 +447,7 @@ std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) con
     // Each character is weighed against its rivals over the gaps either side of it, up to
     // the marks of its neighbours and no further than a dash's length.
     const int reach = m_grammar->dash.maxSteps;
-    std::vector<int> previousMarkEnd(path.size());
-    std::vector<int> nextMarkStart(path.size());
-    int markEnd = std::numeric_limits<int>::min() / 2;
-    for (std::size_t index = 0; index < path.size(); ++index) {
-        previousMarkEnd[index] = markEnd;
-        if (m_grammar->nodes[path[index].node].role == SegmentRole::Element) {
-            markEnd = path[index].end;
-        }
-    }
-    int markStart = std::numeric_limits<int>::max() / 2;
-    for (std::size_t index = path.size(); index-- > 0;) {
-        nextMarkStart[index] = markStart;
-        if (m_grammar->nodes[path[index].node].role == SegmentRole::Element) {
-            markStart = path[index].start;
-        }
-    }
+    const MarkBounds marks = Marks(path);
     const int steps = static_cast<int>(m_cumulative.size()) - 1;
     int charLow = 0;
     for (std::size_t index = 0; index < path.size(); ++index) {
@@ -431,13 +468,13 @@ std::vector<SteppedLine> LineSearch::Lines(const std::vector<Segment>& path) con
             current.Start(segment.start);
         }
         if (node.role == SegmentRole::Element && node.firstElement) {
-            charLow = std::max({0, segment.start - reach, previousMarkEnd[index]});
+            charLow = std::max({0, segment.start - reach, marks.previousEnd[index]});
         }
         if (node.role == SegmentRole::Element && node.lastElement) {
             const std::string& letters =
                 m_grammar->slotLetters[static_cast<std::size_t>(node.slot)];
             const std::string& candidates = letters.size() > 1 ? letters : alphabet;
-            const int charHigh = std::min({steps, segment.end + reach, nextMarkStart[index]});
+            const int charHigh = std::min({steps, segment.end + reach, marks.nextStart[index]});
             current.Character(node, Weigh(candidates, node.letter, charLow, charHigh), segment.end);
         }
         const bool gap = node.role == SegmentRole::WordGap || node.role == SegmentRole::CharGap;

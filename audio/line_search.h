@@ -55,7 +55,26 @@ class LineSearch {
         const float* lengthScore;  ///< from minSteps on
     };
 
+    /// The Viterbi search in its steps: the tables set up, each step's nodes extended from
+    /// the ends before them, the paths far behind the best dropped, the junctions joined,
+    /// and the best path traced back from the end.
     std::vector<Segment> BestPath(std::span<const float> evidence, float beam);
+    void Prepare(std::span<const float> evidence);
+    /// Returns the best score of a node ending at `step`.
+    float ExtendNodes(int step);
+    void Prune(int step, float beamFloor);
+    void ExtendJunctions(int step);
+    /// The node the best path ends in at `steps`.
+    int LastNode(int steps);
+    std::vector<Segment> TraceBack(int steps);
+    float& RingAt(std::size_t row, int step);
+    float ScoreAt(std::size_t row, int step);
+    /// Per segment of a path: where the mark before it ends and the one after it starts.
+    struct MarkBounds {
+        std::vector<int> previousEnd;
+        std::vector<int> nextStart;
+    };
+    MarkBounds Marks(const std::vector<Segment>& path) const;
     std::vector<SteppedLine> Lines(const std::vector<Segment>& path) const;
     double FitScore(std::string_view elements, int low, int high) const;
     /// How sure `chosen` is among `letters` over [low, high), and the likely others.

@@ -118,7 +118,9 @@ struct RecordingDecoder::Pipeline {
     void Mix(float sample);
     void DecodeWindows(bool last);
     bool ReadUpToPause();
-    std::vector<float> HeldStrength(std::span<const float> steadyNoise, int window);
+    /// The strength of `signal` over windows of `window` samples against the steady noise.
+    std::vector<float> Strength(std::span<const std::complex<float>> signal,
+                                std::span<const float> steadyNoise, int window);
     void MeasureSpeed();
     std::optional<double> MeasureUnit(std::span<const float> steadyNoise, double windowSeconds);
     void DropDecoded(std::size_t advance, bool last);
@@ -127,8 +129,6 @@ struct RecordingDecoder::Pipeline {
     double NoiseGain(int count);
     /// The steady noise power beside each of the first `length` samples held.
     std::vector<float> HeldNoise(std::size_t length) const;
-    /// The noise power of a sum of `window` samples, from the steady noise per sample.
-    std::vector<float> NoiseOfSum(std::span<const float> steadyNoise, int window);
 
     DecoderOptions options;
     LineHandler onLine;
@@ -243,7 +243,7 @@ const LineGrammar& RecordingDecoder::Pipeline::GrammarFor(double stepsPerUnit) {
 std::optional<double> RecordingDecoder::Pipeline::MeasureUnit(std::span<const float> steadyNoise,
                                                               double windowSeconds) {
     const int window = static_cast<int>(windowSeconds * BasebandMixer::OutputRate);
-    const auto strength = WindowStrength(baseband, NoiseOfSum(steadyNoise, window), window);
+    const auto strength = Strength(baseband, steadyNoise, window);
     const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
     return EstimateUnitSamples(strength, level, LevelBlock(BasebandMixer::OutputRate));
 }
@@ -268,22 +268,19 @@ void RecordingDecoder::Pipeline::MeasureSpeed() {
     heardUnit = unitSamples;
 }
 
-std::vector<float> RecordingDecoder::Pipeline::HeldStrength(std::span<const float> steadyNoise,
-                                                            int window) {
-    return WindowStrength(baseband, NoiseOfSum(steadyNoise, window), window);
-}
-
 std::vector<float> RecordingDecoder::Pipeline::HeldNoise(std::size_t length) const {
     return SteadyNoise(std::span<const float>(noise.data(), length), BasebandMixer::OutputRate);
 }
 
-std::vector<float> RecordingDecoder::Pipeline::NoiseOfSum(std::span<const float> steadyNoise,
-                                                          int window) {
+std::vector<float> RecordingDecoder::Pipeline::Strength(std::span<const std::complex<float>> signal,
+                                                        std::span<const float> steadyNoise,
+                                                        int window) {
+    // The noise power of a sum of `window` samples, from the steady noise per sample.
     const double gain = NoiseGain(window);
     std::vector<float> noiseOfSum(steadyNoise.size());
     std::transform(steadyNoise.begin(), steadyNoise.end(), noiseOfSum.begin(),
                    [gain](float value) { return static_cast<float>(value * gain); });
-    return noiseOfSum;
+    return WindowStrength(signal, noiseOfSum, window);
 }
 
 bool RecordingDecoder::Pipeline::ReadUpToPause() {
@@ -298,16 +295,13 @@ bool RecordingDecoder::Pipeline::ReadUpToPause() {
     std::optional<double> unit = unitSamples;
     if (!unit) {
         // Before the first line is read: its own keying tells the speed.
-        const auto strength = HeldStrength(
-            steadyNoise, static_cast<int>(SpeedWindowSeconds * BasebandMixer::OutputRate));
-        const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
-        unit = EstimateUnitSamples(strength, level, LevelBlock(BasebandMixer::OutputRate));
+        unit = MeasureUnit(steadyNoise, SpeedWindowSeconds);
         if (!unit) {
             return false;
         }
     }
     const auto strength =
-        HeldStrength(steadyNoise, std::max(1, static_cast<int>(std::lround(*unit))));
+        Strength(baseband, steadyNoise, std::max(1, static_cast<int>(std::lround(*unit))));
     const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
     const std::optional<std::size_t> pause =
         PauseAfterKeying(strength, level, LevelBlock(BasebandMixer::OutputRate),
@@ -360,10 +354,9 @@ void RecordingDecoder::Pipeline::DecodeWindow(std::size_t length, bool last, boo
     }
     const int window = std::max(1, static_cast<int>(std::lround(unit)));
     const int step = std::max(1, static_cast<int>(std::lround(unit / StepsPerUnit)));
-    const std::vector<float> noiseOfSum = NoiseOfSum(HeldNoise(length), window);
     const auto corrected = CorrectResidualTone(
         std::span<const std::complex<float>>(baseband.data(), length), BasebandMixer::OutputRate);
-    const auto strength = WindowStrength(corrected, noiseOfSum, window);
+    const auto strength = Strength(corrected, HeldNoise(length), window);
     const FollowedLevel followed =
         FollowKeyDownLevel(strength, KeyDownLevel(strength, BasebandMixer::OutputRate), window,
                            BasebandMixer::OutputRate);

@@ -2,11 +2,12 @@
 // SPDX-License-Identifier: ISC
 #include "residual_tone.h"
 
+#include "spectrum.h"
+
 #include <algorithm>
 #include <cmath>
-#include <kiss_fft.h>
-#include <memory>
 #include <numbers>
+#include <optional>
 
 namespace kelma::audio {
 
@@ -21,30 +22,68 @@ constexpr double TrustRatio = 8;
 /// Estimates are smoothed over this many hops either side.
 constexpr int SmoothHops = 2;
 
-struct FftDeleter {
-    void operator()(kiss_fft_cfg config) const { kiss_fft_free(config); }
+/// The tone's offset at the centre of each hop, where it was heard.
+struct HopOffsets {
+    std::vector<double> hz;
+    std::vector<bool> known;
 };
 
-}  // namespace
+double Median(std::vector<double>& values) {
+    auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
 
-std::vector<std::complex<float>> CorrectResidualTone(std::span<const std::complex<float>> baseband,
-                                                     int sampleRate) {
+/// Looks for the tone within the search span either side of 0 Hz of one block's bins.
+class PeakSearch {
+  public:
+    explicit PeakSearch(int sampleRate)
+        : m_binHz(static_cast<double>(sampleRate) / FftSize),
+          m_searchBins(static_cast<int>(SearchHz / m_binHz)),
+          m_power(2 * static_cast<std::size_t>(m_searchBins) + 1) {}
+
+    /// The tone's offset, when one stands out clearly inside the span.
+    std::optional<double> Offset(std::span<const kiss_fft_cpx> bins) {
+        int best = 0;
+        for (int bin = -m_searchBins; bin <= m_searchBins; ++bin) {
+            const double p = BinPower(bins[static_cast<std::size_t>((bin + FftSize) % FftSize)]);
+            Power(bin) = p;
+            if (p > Power(best)) {
+                best = bin;
+            }
+        }
+        m_scratch = m_power;
+        const double peak = Power(best);
+        if (peak < TrustRatio * Median(m_scratch) || std::abs(best) == m_searchBins) {
+            return std::nullopt;
+        }
+        const double left = Power(best - 1);
+        const double right = Power(best + 1);
+        const double curvature = left - 2 * peak + right;
+        const double shift =
+            curvature < 0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
+        return (best + shift) * m_binHz;
+    }
+
+  private:
+    double& Power(int bin) { return m_power[static_cast<std::size_t>(bin + m_searchBins)]; }
+
+    double m_binHz;
+    int m_searchBins;
+    std::vector<double> m_power;
+    std::vector<double> m_scratch;
+};
+
+HopOffsets MeasureOffsets(std::span<const std::complex<float>> baseband, int sampleRate, int hop) {
     const std::size_t count = baseband.size();
     const int block = static_cast<int>(BlockSeconds * sampleRate);
-    const int hop = static_cast<int>(HopSeconds * sampleRate);
-    const double binHz = static_cast<double>(sampleRate) / FftSize;
-    const int searchBins = static_cast<int>(SearchHz / binHz);
-    std::unique_ptr<std::remove_pointer_t<kiss_fft_cfg>, FftDeleter> fft(
-        kiss_fft_alloc(FftSize, 0, nullptr, nullptr));
+    const std::vector<float> taper = HannWindow(block);
+    ComplexFft fft(FftSize);
+    PeakSearch search(sampleRate);
     std::vector<kiss_fft_cpx> input(FftSize);
-    std::vector<kiss_fft_cpx> output(FftSize);
-    std::vector<double> power(2 * static_cast<std::size_t>(searchBins) + 1);
-    std::vector<double> scratch;
 
-    // The offset at the centre of each hop, where the tone stands out.
     const std::size_t hops = count / static_cast<std::size_t>(hop) + 1;
-    std::vector<double> offset(hops, 0.0);
-    std::vector<bool> trusted(hops, false);
+    HopOffsets offsets{std::vector<double>(hops, 0.0), std::vector<bool>(hops, false)};
     for (std::size_t index = 0; index < hops; ++index) {
         const long centre = static_cast<long>(index) * hop;
         std::fill(input.begin(), input.end(), kiss_fft_cpx{0, 0});
@@ -53,87 +92,82 @@ std::vector<std::complex<float>> CorrectResidualTone(std::span<const std::comple
             if (at < 0 || at >= static_cast<long>(count)) {
                 continue;
             }
-            const float taper =
-                static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * k / block));
+            const float weight = taper[static_cast<std::size_t>(k)];
             input[static_cast<std::size_t>(k)] = {
-                baseband[static_cast<std::size_t>(at)].real() * taper,
-                baseband[static_cast<std::size_t>(at)].imag() * taper};
+                baseband[static_cast<std::size_t>(at)].real() * weight,
+                baseband[static_cast<std::size_t>(at)].imag() * weight};
         }
-        kiss_fft(fft.get(), input.data(), output.data());
-        int best = 0;
-        for (int bin = -searchBins; bin <= searchBins; ++bin) {
-            const kiss_fft_cpx value = output[static_cast<std::size_t>((bin + FftSize) % FftSize)];
-            const double p =
-                static_cast<double>(value.r) * value.r + static_cast<double>(value.i) * value.i;
-            power[static_cast<std::size_t>(bin + searchBins)] = p;
-            if (p > power[static_cast<std::size_t>(best + searchBins)]) {
-                best = bin;
-            }
+        if (const std::optional<double> offset = search.Offset(fft.Transform(input))) {
+            offsets.hz[index] = *offset;
+            offsets.known[index] = true;
         }
-        scratch = power;
-        auto middle = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
-        std::nth_element(scratch.begin(), middle, scratch.end());
-        const double peak = power[static_cast<std::size_t>(best + searchBins)];
-        if (peak < TrustRatio * *middle || std::abs(best) == searchBins) {
-            continue;
-        }
-        const double left = power[static_cast<std::size_t>(best - 1 + searchBins)];
-        const double right = power[static_cast<std::size_t>(best + 1 + searchBins)];
-        const double curvature = left - 2 * peak + right;
-        const double shift =
-            curvature < 0 ? std::clamp(0.5 * (left - right) / curvature, -0.5, 0.5) : 0.0;
-        offset[index] = (best + shift) * binHz;
-        trusted[index] = true;
     }
+    return offsets;
+}
 
-    // Median of the trusted estimates nearby; untrusted hops take the nearest trusted value.
-    std::vector<double> smooth(hops, 0.0);
-    std::vector<bool> known(hops, false);
+/// The median of the known offsets nearby, where there are any.
+HopOffsets Smooth(const HopOffsets& measured) {
+    const std::size_t hops = measured.hz.size();
+    HopOffsets smooth{std::vector<double>(hops, 0.0), std::vector<bool>(hops, false)};
+    std::vector<double> near;
     for (std::size_t index = 0; index < hops; ++index) {
-        scratch.clear();
-        for (long near = static_cast<long>(index) - SmoothHops;
-             near <= static_cast<long>(index) + SmoothHops; ++near) {
-            if (near >= 0 && near < static_cast<long>(hops) &&
-                trusted[static_cast<std::size_t>(near)]) {
-                scratch.push_back(offset[static_cast<std::size_t>(near)]);
+        near.clear();
+        for (long other = static_cast<long>(index) - SmoothHops;
+             other <= static_cast<long>(index) + SmoothHops; ++other) {
+            if (other >= 0 && other < static_cast<long>(hops) &&
+                measured.known[static_cast<std::size_t>(other)]) {
+                near.push_back(measured.hz[static_cast<std::size_t>(other)]);
             }
         }
-        if (!scratch.empty()) {
-            auto middle = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
-            std::nth_element(scratch.begin(), middle, scratch.end());
-            smooth[index] = *middle;
-            known[index] = true;
+        if (!near.empty()) {
+            smooth.hz[index] = Median(near);
+            smooth.known[index] = true;
         }
     }
-    // Through a fade the tone drifts on: take it on a straight line between the hops either
-    // side where it was heard.
+    return smooth;
+}
+
+/// Through a fade the tone drifts on: it is taken on a straight line between the hops either
+/// side where it was heard, and before the first and after the last, as there.
+std::vector<double> Bridged(HopOffsets offsets) {
+    std::vector<double>& hz = offsets.hz;
+    const std::size_t hops = hz.size();
     long before = -1;
     for (std::size_t index = 0; index <= hops; ++index) {
-        if (index < hops && !known[index]) {
+        if (index < hops && !offsets.known[index]) {
             continue;
         }
         const long after = index < hops ? static_cast<long>(index) : -1;
         for (long gap = before + 1; gap < static_cast<long>(index); ++gap) {
             const double from = before >= 0
-                                    ? smooth[static_cast<std::size_t>(before)]
-                                    : (after >= 0 ? smooth[static_cast<std::size_t>(after)] : 0.0);
-            const double to = after >= 0 ? smooth[static_cast<std::size_t>(after)] : from;
+                                    ? hz[static_cast<std::size_t>(before)]
+                                    : (after >= 0 ? hz[static_cast<std::size_t>(after)] : 0.0);
+            const double to = after >= 0 ? hz[static_cast<std::size_t>(after)] : from;
             const double share = before >= 0 && after >= 0 ? static_cast<double>(gap - before) /
                                                                  static_cast<double>(after - before)
                                                            : 0.0;
-            smooth[static_cast<std::size_t>(gap)] = from + share * (to - from);
+            hz[static_cast<std::size_t>(gap)] = from + share * (to - from);
         }
         before = after;
     }
+    return std::move(hz);
+}
 
-    std::vector<std::complex<float>> corrected(count);
+}  // namespace
+
+std::vector<std::complex<float>> CorrectResidualTone(std::span<const std::complex<float>> baseband,
+                                                     int sampleRate) {
+    const int hop = static_cast<int>(HopSeconds * sampleRate);
+    const std::vector<double> offset = Bridged(Smooth(MeasureOffsets(baseband, sampleRate, hop)));
+    const std::size_t hops = offset.size();
+    std::vector<std::complex<float>> corrected(baseband.size());
     double phase = 0;
-    for (std::size_t at = 0; at < count; ++at) {
+    for (std::size_t at = 0; at < baseband.size(); ++at) {
         const double position = static_cast<double>(at) / hop;
         const std::size_t below = std::min(hops - 1, static_cast<std::size_t>(position));
         const std::size_t above = std::min(hops - 1, below + 1);
         const double share = position - static_cast<double>(below);
-        const double hz = smooth[below] + share * (smooth[above] - smooth[below]);
+        const double hz = offset[below] + share * (offset[above] - offset[below]);
         phase += 2 * std::numbers::pi * hz / sampleRate;
         corrected[at] = baseband[at] * std::polar(1.0f, static_cast<float>(-phase));
     }

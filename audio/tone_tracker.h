@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
-#include <deque>
-#include <kiss_fftr.h>
-#include <memory>
+#include "keyed_down_follower.h"
+#include "spectrum.h"
+
 #include <optional>
 #include <span>
 #include <vector>
@@ -50,52 +50,36 @@ class ToneTracker {
 
     /// Whether the tone told is one heard lately, rather than carried on where a fast drift
     /// was taking it: valid inside `onFrame`.
-    bool Hearing() const {
-        return m_acquired &&
-               (!m_keyedLeads || m_sinceKeyedDown <= LostSeconds * m_sampleRate / Hop);
-    }
+    bool Hearing() const;
 
   private:
-    static constexpr double LostSeconds = 0.5;
-
-    struct FftDeleter {
-        void operator()(kiss_fftr_cfg config) const { kiss_fftr_free(config); }
-    };
-
     void AnalyseFrame();
     /// Updates the averages with the next frame; returns the noise floor of the scores.
     double ScoreBins();
     void ShiftWithDrift();
     void Acquire(double globalHz, double globalScore, double floor);
     void Follow(double globalHz, double globalScore, double floor);
-    void FollowKeyedDown(double floor);
-    bool KeyedDownLeads() const;
-    void ChooseLeader();
+    /// Follows the averages' peak near the tone; returns the peak's score.
+    double FollowAverages(double floor);
+    /// Leaves a tone followed that has long been much weaker than the best one elsewhere.
+    void LeaveStray(double localScore, double globalHz, double globalScore, double floor);
+    FrameBins Bins() const;
     /// The tone as it was a lag ago: where the averages lead, what they show now.
     double ToldHz();
     double PeakNear(double hz, double spanHz, double& score) const;
-    struct KeyedDown {
-        double hz;
-        double trust;  ///< from 0 to 1, how well the frame places the tone
-    };
-    /// Where a tone keyed down in this very frame lies near `hz`, if one clearly does.
-    std::optional<KeyedDown> KeyedDownNear(double hz, double spanHz, double floor);
     double LocalNoise(int centreBin);
 
     double m_sampleRate;
     std::optional<double> m_pinnedHz;
-    std::unique_ptr<std::remove_pointer_t<kiss_fftr_cfg>, FftDeleter> m_fft;
+    HannSpectrum m_fft;
     std::vector<float> m_window;
-    std::vector<float> m_tapered;
-    std::vector<float> m_taper;
-    std::vector<kiss_fft_cpx> m_spectrum;
+    std::span<const kiss_fft_cpx> m_spectrum;
     std::vector<double> m_mean;
     std::vector<double> m_meanSquare;
     std::vector<double> m_score;
     std::vector<double> m_stillMean;  ///< as `m_mean`, but not moved with the drift
     std::vector<double> m_power;      ///< of this frame
     std::vector<double> m_scratch;
-    double m_taperPower = 0;
     int m_fill = 0;
     int m_lowBin = 0;
     int m_highBin = 0;
@@ -109,30 +93,9 @@ class ToneTracker {
     bool m_acquired = false;
     int m_candidateBin = -1;
     int m_candidateFrames = 0;
-    /// A straight line fitted to a tone's path, frame by frame.
-    struct Path {
-        void Add(double frame, double hz);
-        double Slope() const;
-        double At(double frame) const;
-
-        double points = 0;
-        double sumFrame = 0;
-        double sumFrameSquare = 0;
-        double sumHz = 0;
-        double sumFrameHz = 0;
-    };
-    /// The follower of frames keyed down: its tone, drift and first frames.
-    double m_keyedHz = 0;
-    std::deque<double> m_keyedHistory;  ///< over the lag
-    double m_keyedDriftPerFrame = 0;
-    double m_keyedSteadyDriftPerFrame = 0;
-    Path m_keyedPath;
-    bool m_keyedLeads = false;
-    int m_slowFrames = 0;
     int m_strayFrames = 0;
     int m_unheardFrames = 0;
-    int m_sinceKeyedDown = 1 << 20;
-    double m_keyedDownLevel = 0;  ///< the power of a frame keyed down all through
+    KeyedDownFollower m_keyed;
 };
 
 }  // namespace kelma::audio

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: ISC
 #include "waterfall_tap.h"
 
+#include "spectrum.h"
+
 #include <algorithm>
 #include <cmath>
-#include <kiss_fftr.h>
-#include <numbers>
 
 namespace kelma::audio {
 
@@ -16,20 +16,6 @@ constexpr double FloorPower = 1e-14;
 
 }  // namespace
 
-struct WaterfallTap::Fft {
-    explicit Fft(int size)
-        : config(kiss_fftr_alloc(size, 0, nullptr, nullptr)),
-          tapered(static_cast<std::size_t>(size)),
-          spectrum(static_cast<std::size_t>(size / 2 + 1)) {}
-    ~Fft() { kiss_fftr_free(config); }
-    Fft(const Fft&) = delete;
-    Fft& operator=(const Fft&) = delete;
-
-    kiss_fftr_cfg config;
-    std::vector<float> tapered;
-    std::vector<kiss_fft_cpx> spectrum;
-};
-
 WaterfallTap::WaterfallTap(double rowsPerSecond, Handlers handlers)
     : m_rowsPerSecond(rowsPerSecond), m_handlers(std::move(handlers)) {}
 
@@ -39,13 +25,9 @@ void WaterfallTap::Start(int sampleRate) {
     m_sampleRate = sampleRate;
     m_hop = std::max(1, static_cast<int>(std::lround(sampleRate / m_rowsPerSecond)));
     m_binHz = static_cast<double>(sampleRate) / FftSize;
-    m_fft = std::make_unique<Fft>(FftSize);
-    m_taper.resize(FftSize);
-    for (int index = 0; index < FftSize; ++index) {
-        m_taper[static_cast<std::size_t>(index)] =
-            static_cast<float>(0.5 - 0.5 * std::cos(2 * std::numbers::pi * index / FftSize));
-    }
+    m_fft = std::make_unique<HannSpectrum>(FftSize);
     m_window.assign(FftSize, 0.0F);
+    m_frame.resize(FftSize);
 }
 
 void WaterfallTap::OnWorkingSamples(std::span<const float> samples, int sampleRate) {
@@ -66,12 +48,9 @@ void WaterfallTap::OnWorkingSamples(std::span<const float> samples, int sampleRa
 }
 
 void WaterfallTap::EmitRow() {
-    const std::size_t oldest = m_fill % FftSize;
-    for (std::size_t index = 0; index < FftSize; ++index) {
-        m_fft->tapered[index] = m_window[(oldest + index) % FftSize] * m_taper[index];
-    }
-    kiss_fftr(m_fft->config, m_fft->tapered.data(), m_fft->spectrum.data());
-    const std::vector<kiss_fft_cpx>& spectrum = m_fft->spectrum;
+    const auto oldest = static_cast<std::ptrdiff_t>(m_fill % FftSize);
+    std::rotate_copy(m_window.begin(), m_window.begin() + oldest, m_window.end(), m_frame.begin());
+    const std::span<const kiss_fft_cpx> spectrum = m_fft->Transform(m_frame);
     SpectrumRow row;
     row.seconds = (static_cast<double>(m_received) - FftSize / 2.0) / m_sampleRate;
     row.peakLevel = std::min(1.0F, m_peak);
@@ -82,9 +61,7 @@ void WaterfallTap::EmitRow() {
     // Scaled so that a full-scale sine in the middle of a bin shows near 0 dB.
     const double scale = 16.0 / (static_cast<double>(FftSize) * FftSize);
     for (std::size_t bin = 0; bin < bins; ++bin) {
-        const double power = (static_cast<double>(spectrum[bin].r) * spectrum[bin].r +
-                              static_cast<double>(spectrum[bin].i) * spectrum[bin].i) *
-                             scale;
+        const double power = BinPower(spectrum[bin]) * scale;
         row.levelDb[bin] = static_cast<float>(10 * std::log10(power + FloorPower));
     }
     if (m_handlers.onRow) {

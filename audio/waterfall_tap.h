@@ -11,6 +11,8 @@
 
 namespace kelma::audio {
 
+class HannSpectrum;
+
 /// One line of a waterfall: the level of each frequency bin over a short stretch of time.
 struct SpectrumRow {
     double seconds = 0;          ///< the middle of the stretch, from the start of the input
@@ -60,19 +62,17 @@ class WaterfallTap : public DecoderObserver {
     }
 
   private:
-    struct Fft;
-
     void Start(int sampleRate);
     void EmitRow();
 
     double m_rowsPerSecond;
     Handlers m_handlers;
-    std::unique_ptr<Fft> m_fft;  ///< KISS FFT stays out of the header, as in the decoder
+    std::unique_ptr<HannSpectrum> m_fft;  ///< KISS FFT stays out of the header
     int m_sampleRate = 0;
     int m_hop = 0;
     double m_binHz = 0;
-    std::vector<float> m_taper;
     std::vector<float> m_window;
+    std::vector<float> m_frame;  ///< `m_window` from its oldest sample on
     std::size_t m_fill = 0;
     std::size_t m_sinceRow = 0;
     std::int64_t m_received = 0;

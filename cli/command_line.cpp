@@ -17,44 +17,48 @@
 
 namespace kelma::cli {
 
-int RunCommandLine(int argc, char** argv) {
-    CLI::App app{
-        "Decodes KELMA-4 CW beacon logs and recordings into one record per telemetry frame.",
-        "kelma4-decode"};
+namespace {
+
+/// What the options chose, as read.
+struct Choices {
     std::string formatName = "csv";
-    app.add_option("--format", formatName, "Output format: csv (default) or jsonl")
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    bool reportRejects = false;
+    std::string inputName = "auto";
+    bool transcript = false;
+    audio::DecoderOptions recording;
+    std::vector<std::string> files;
+};
+
+void AddOptions(CLI::App& app, Choices& choices) {
+    app.add_option("--format", choices.formatName, "Output format: csv (default) or jsonl")
         ->check(CLI::IsMember({"csv", "jsonl"}))
         ->option_text("csv|jsonl");
-    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
-    app.add_option("-j,--jobs", jobs,
+    app.add_option("-j,--jobs", choices.jobs,
                    "Inputs (or pieces of one large file) decoded at once; the records keep "
                    "the order of the inputs (default: the number of processors)")
         ->check(CLI::Range(1u, 4096u))
         ->option_text("N");
-    bool reportRejects = false;
-    app.add_flag("--rejects", reportRejects,
+    app.add_flag("--rejects", choices.reportRejects,
                  "Tell on standard error each line that is no frame but looks like a damaged "
                  "beacon line (it holds the call sign or the name, or is within two characters "
                  "of a frame), with its line number and why; decodes on one thread");
-    std::string inputName = "auto";
-    app.add_option("--input", inputName,
+    app.add_option("--input", choices.inputName,
                    "What the inputs are: auto (default: a recording when it holds audio), text "
                    "or audio")
         ->check(CLI::IsMember({"auto", "text", "audio"}))
         ->option_text("auto|text|audio");
-    bool transcript = false;
-    app.add_flag("--transcript", transcript,
+    app.add_flag("--transcript", choices.transcript,
                  "Print the text read from each recording, one log line per transmission, "
                  "instead of frames; a log is printed as it is");
-    audio::DecoderOptions recording;
-    app.add_option("--tone", recording.toneHz, "Pitch of the beacon in a recording, Hz, when known")
+    app.add_option("--tone", choices.recording.toneHz,
+                   "Pitch of the beacon in a recording, Hz, when known")
         ->check(CLI::Range(100.0, 4000.0))
         ->option_text("HZ");
-    app.add_option("--wpm", recording.wpm, "Speed of the beacon in a recording, when known")
+    app.add_option("--wpm", choices.recording.wpm, "Speed of the beacon in a recording, when known")
         ->check(CLI::Range(5.0, 60.0))
         ->option_text("N");
-    std::vector<std::string> files;
-    app.add_option("FILE", files,
+    app.add_option("FILE", choices.files,
                    "Beacon logs or recordings to decode; none, or -, reads a log from standard "
                    "input");
     app.set_version_flag("--version", "kelma4-decode " KELMA_VERSION);
@@ -64,7 +68,30 @@ int RunCommandLine(int argc, char** argv) {
         "bad option, 3 when the output could not be written. Stopped by SIGINT or SIGTERM\n"
         "(without --rejects), it leaves only whole records in the output and ends by that\n"
         "signal (status 130 or 143 in a shell).");
+}
 
+RunOptions RunOptionsOf(const Choices& choices) {
+    return {
+        .files = choices.files,
+        .format = choices.formatName == "csv" ? ExportFormat::Csv : ExportFormat::JsonLines,
+        .jobs = choices.jobs,
+        .reportRejects = choices.reportRejects,
+        .input = choices.inputName == "text"    ? InputKind::Text
+                 : choices.inputName == "audio" ? InputKind::Audio
+                                                : InputKind::Auto,
+        .transcript = choices.transcript,
+        .recording = choices.recording,
+    };
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+    CLI::App app{
+        "Decodes KELMA-4 CW beacon logs and recordings into one record per telemetry frame.",
+        "kelma4-decode"};
+    Choices choices;
+    AddOptions(app, choices);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -79,25 +106,14 @@ int RunCommandLine(int argc, char** argv) {
                      TerminalText(error.what()).c_str());
         return ExitUsage;
     }
-    if (files.empty()) {
-        files.emplace_back("-");
+    if (choices.files.empty()) {
+        choices.files.emplace_back("-");
     }
 
     // A closed pipe shows as EPIPE on the write, so that the run ends in order, not by signal.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const RunOptions options{
-        .files = files,
-        .format = formatName == "csv" ? ExportFormat::Csv : ExportFormat::JsonLines,
-        .jobs = jobs,
-        .reportRejects = reportRejects,
-        .input = inputName == "text"    ? InputKind::Text
-                 : inputName == "audio" ? InputKind::Audio
-                                        : InputKind::Auto,
-        .transcript = transcript,
-        .recording = recording,
-    };
-    const int status = RunBatchDecoder(options, stdout);
+    const int status = RunBatchDecoder(RunOptionsOf(choices), stdout);
     if (status != ExitOutputFailed && std::fclose(stdout) != 0 && errno != EPIPE) {
         std::fprintf(stderr, "kelma4-decode: cannot write output: %s\n", std::strerror(errno));
         return ExitOutputFailed;

@@ -111,7 +111,20 @@ class Run {
     int GoAtOffsets(const InterruptWatch& watch);
     void Work();
     void RunTask(Task& task);
+    /// What a task at an offset knows before it writes.
+    struct TaskPlace {
+        bool counted = true;  ///< the tasks before it in its input are counted
+        std::optional<HeldPayloads> held;
+        std::optional<std::uint64_t> offset;
+    };
+    struct PlacedRecords {
+        std::uint64_t bytes = 0;
+        bool all = false;
+        int writeError = 0;
+    };
     void RunTaskAtOffset(Task& task);
+    void ReadAhead(Task& task, int fd, TaskPlace& place);
+    PlacedRecords PlaceRecords(Task& task, int fd, TaskPlace& place);
     std::optional<std::uint64_t> EarlierSizesIfKnown(const Task& task);
     std::uint64_t WaitForEarlierSizes(const Task& task);
     int ReportInput(const Input& input);
@@ -337,63 +350,19 @@ bool Run::CanWriteAtOffsets() const {
 void Run::RunTaskAtOffset(Task& task) {
     Input& input = m_inputs[task.input];
     const int fd = ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
-    std::optional<HeldPayloads> held;
-    std::optional<std::uint64_t> offset;
-    bool counted = true;
+    TaskPlace place;
     if (fd < 0) {
         task.openError = errno;
     } else {
-        if (task.pieceIndex + 1 < input.taskCount) {
-            PieceResult counts = CountPiece(fd, task.piece, m_stop);
-            std::lock_guard lock(input.countsMutex);
-            input.counts[task.pieceIndex] = counts;
-            input.counted.notify_all();
-        }
-        counted = task.pieceIndex == 0 || WaitForEarlierCounts(input, task);
-        // The first task holds its payloads too when others wait on it: they learn their
-        // places once it has been read, instead of once it has been written.
-        const bool othersWaitOnIt = task.index == 0 && m_tasks.size() > 1;
-        offset = othersWaitOnIt ? std::nullopt : EarlierSizesIfKnown(task);
-        if (counted && !offset) {
-            // Its first line is known once the counts before it are.
-            held.emplace(task.piece.position.firstLine);
-            task.result = HoldPiece(fd, task.piece, input.name, m_options.format, *held, m_stop);
-            if (task.result.outcome == PieceOutcome::Stopped && held->Error() == 0) {
-                held.reset();  // the run stopped: nothing more to write
-            } else if (held->Error() == 0) {
-                std::lock_guard lock(m_progressMutex);
-                task.outputBytes = task.result.outputBytes;
-                m_progressed.notify_all();
-            } else if (lseek(fd, 0, SEEK_SET) == 0) {
-                // No room for the temporary file: slower, but the same records, written in
-                // one pass once the tasks before are done.
-                held.reset();
-                task.result = {};
-            }
-        }
+        ReadAhead(task, fd, place);
     }
-    if (!offset) {
-        offset = WaitForEarlierSizes(task);
+    if (!place.offset) {
+        place.offset = WaitForEarlierSizes(task);
     }
-    std::uint64_t written = 0;
-    bool allWritten = fd < 0;  // an input that cannot be opened has no records
-    int writeError = held ? held->Error() : 0;
-    if (fd >= 0 && counted && !m_stop && writeError == 0) {
-        OffsetSink sink(m_outputFd, *offset, m_stop);
-        if (held) {
-            allWritten =
-                WriteHeldPiece(*held, task.piece.firstFrame, input.name, m_options.format, sink);
-            writeError = held->Error();
-        } else {
-            task.result = DecodePiece(fd, task.piece, input.name, m_options.format, sink);
-            allWritten = task.result.outcome != PieceOutcome::Stopped;
-        }
-        written = sink.Offset() - *offset;
-        writeError = sink.Error() != 0 ? sink.Error() : writeError;
-    }
-    if (writeError != 0) {
+    const PlacedRecords placed = PlaceRecords(task, fd, place);
+    if (placed.writeError != 0) {
         int none = 0;
-        m_writeError.compare_exchange_strong(none, writeError);
+        m_writeError.compare_exchange_strong(none, placed.writeError);
         Stop();
     }
     if (fd >= 0) {
@@ -401,13 +370,72 @@ void Run::RunTaskAtOffset(Task& task) {
         ::close(fd);
     }
     std::lock_guard lock(m_progressMutex);
-    if (!held) {
-        task.outputBytes = written;
+    if (!place.held) {
+        task.outputBytes = placed.bytes;
     }
-    task.placedBytes = written;
-    task.allPlaced = allWritten && writeError == 0;
+    task.placedBytes = placed.bytes;
+    task.allPlaced = placed.all && placed.writeError == 0;
     task.done = true;
     m_progressed.notify_all();
+}
+
+/// Counts the task's piece for the tasks after it, and where its own place is not known yet,
+/// reads its payloads into `place.held` meanwhile.
+void Run::ReadAhead(Task& task, int fd, TaskPlace& place) {
+    Input& input = m_inputs[task.input];
+    if (task.pieceIndex + 1 < input.taskCount) {
+        PieceResult counts = CountPiece(fd, task.piece, m_stop);
+        std::lock_guard lock(input.countsMutex);
+        input.counts[task.pieceIndex] = counts;
+        input.counted.notify_all();
+    }
+    place.counted = task.pieceIndex == 0 || WaitForEarlierCounts(input, task);
+    // The first task holds its payloads too when others wait on it: they learn their
+    // places once it has been read, instead of once it has been written.
+    const bool othersWaitOnIt = task.index == 0 && m_tasks.size() > 1;
+    place.offset = othersWaitOnIt ? std::nullopt : EarlierSizesIfKnown(task);
+    if (!place.counted || place.offset) {
+        return;
+    }
+    // Its first line is known once the counts before it are.
+    std::optional<HeldPayloads>& held = place.held;
+    held.emplace(task.piece.position.firstLine);
+    task.result = HoldPiece(fd, task.piece, input.name, m_options.format, *held, m_stop);
+    if (task.result.outcome == PieceOutcome::Stopped && held->Error() == 0) {
+        held.reset();  // the run stopped: nothing more to write
+    } else if (held->Error() == 0) {
+        std::lock_guard lock(m_progressMutex);
+        task.outputBytes = task.result.outputBytes;
+        m_progressed.notify_all();
+    } else if (lseek(fd, 0, SEEK_SET) == 0) {
+        // No room for the temporary file: slower, but the same records, written in
+        // one pass once the tasks before are done.
+        held.reset();
+        task.result = {};
+    }
+}
+
+/// Writes the task's records at their place: the payloads held, or decoded now.
+Run::PlacedRecords Run::PlaceRecords(Task& task, int fd, TaskPlace& place) {
+    const Input& input = m_inputs[task.input];
+    std::optional<HeldPayloads>& held = place.held;
+    // An input that cannot be opened has no records.
+    PlacedRecords placed{0, fd < 0, held ? held->Error() : 0};
+    if (fd < 0 || !place.counted || m_stop || placed.writeError != 0) {
+        return placed;
+    }
+    OffsetSink sink(m_outputFd, *place.offset, m_stop);
+    if (held) {
+        placed.all =
+            WriteHeldPiece(*held, task.piece.firstFrame, input.name, m_options.format, sink);
+        placed.writeError = held->Error();
+    } else {
+        task.result = DecodePiece(fd, task.piece, input.name, m_options.format, sink);
+        placed.all = task.result.outcome != PieceOutcome::Stopped;
+    }
+    placed.bytes = sink.Offset() - *place.offset;
+    placed.writeError = sink.Error() != 0 ? sink.Error() : placed.writeError;
+    return placed;
 }
 
 /// The offset of the task's records if every task before it has its size.
@@ -583,6 +611,26 @@ int Run::GoInOrder(const InterruptWatch& watch) {
     return status;
 }
 
+/// One input through the general reader and exporter, or the recording decoder.
+InputResult DecodeGeneralInput(std::FILE* input, const std::string& file, const RunOptions& options,
+                               OutputStream& stream, ProgressMeter& progress) {
+    const bool isRecording = IsRecording(file, options.input);
+    if (!isRecording && !options.transcript) {
+        return DecodeInput(input, file, options.format, options.reportRejects, stream, progress);
+    }
+    StreamSink sink(stream);
+    const PieceResult read =
+        DecodeRecordingOrCopyLog(fileno(input), file, isRecording, options, sink);
+    ReportNotice(file, read);
+    if (read.outcome == PieceOutcome::Stopped) {
+        return {InputOutcome::WriteFailed, stream.Error()};
+    }
+    if (read.outcome == PieceOutcome::ReadFailed) {
+        return {InputOutcome::ReadFailed, FailureReason(read)};
+    }
+    return {InputOutcome::Decoded, {}};
+}
+
 /// One input after another, through the general reader and exporter.
 int RunGeneralPath(const RunOptions& options, std::FILE* output) {
     OutputStream stream(output);
@@ -611,22 +659,7 @@ int RunGeneralPath(const RunOptions& options, std::FILE* output) {
             status = ExitInputFailed;
             continue;
         }
-        InputResult result{InputOutcome::Decoded, {}};
-        if (const bool isRecording = IsRecording(file, options.input);
-            isRecording || options.transcript) {
-            StreamSink sink(stream);
-            const PieceResult read =
-                DecodeRecordingOrCopyLog(fileno(input), file, isRecording, options, sink);
-            ReportNotice(file, read);
-            if (read.outcome == PieceOutcome::Stopped) {
-                result = {InputOutcome::WriteFailed, stream.Error()};
-            } else if (read.outcome == PieceOutcome::ReadFailed) {
-                result = {InputOutcome::ReadFailed, FailureReason(read)};
-            }
-        } else {
-            result =
-                DecodeInput(input, file, options.format, options.reportRejects, stream, progress);
-        }
+        InputResult result = DecodeGeneralInput(input, file, options, stream, progress);
         if (result.outcome == InputOutcome::Decoded &&
             ChangedSince(stamps[fileIndex], fileno(input))) {
             result = {InputOutcome::ReadFailed, ChangedWhileRead};

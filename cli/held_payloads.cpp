@@ -43,6 +43,20 @@ HeldPayloads::~HeldPayloads() {
     }
 }
 
+bool HeldPayloads::ReadWholeRecord(std::vector<char>& block, std::uint64_t& from, std::size_t at) {
+    std::uint32_t length = 0;
+    std::memcpy(&length, block.data() + at + 1, sizeof length);
+    // Longer than a block: the rest of it comes first.
+    const std::size_t need = at + 1 + sizeof length + length;
+    while (block.size() < need) {
+        const std::size_t before = block.size();
+        if (!ReadBack(block, from) || block.size() == before) {
+            return Fail(EIO);
+        }
+    }
+    return true;
+}
+
 bool HeldPayloads::Fail(int error) {
     if (m_error == 0) {
         m_error = error != 0 ? error : EIO;

@@ -44,6 +44,12 @@ class HeldPayloads {
     bool Spill();
     /// Appends the next bytes held, from the file at `from` or else from memory, to `block`.
     bool ReadBack(std::vector<char>& block, std::uint64_t& from);
+    /// Reads on until the record whose entry begins at `block[at]` lies whole in `block`.
+    bool ReadWholeRecord(std::vector<char>& block, std::uint64_t& from, std::size_t at);
+    /// Reads the hex payload entry after its tag, from `entry` on, onto the line before;
+    /// returns its length.
+    static std::size_t ReadHexEntry(std::uint8_t tag, const char* entry, std::int64_t& line,
+                                    HexPayload& payload);
     bool Fail(int error);
 
     /// The longest entry of a hex payload: tag, a long step, the fields.
@@ -62,13 +68,8 @@ class HeldPayloads {
     int m_error = 0;
 };
 
-template <typename OnHex, typename OnRecord>
-bool HeldPayloads::ForEach(OnHex&& onHex, OnRecord&& onRecord) {
-    std::vector<char> block;
-    std::uint64_t from = 0;
-    std::size_t at = 0;
-    std::int64_t line = m_firstLine;
-    HexPayload payload;
+inline std::size_t HeldPayloads::ReadHexEntry(std::uint8_t tag, const char* entry,
+                                              std::int64_t& line, HexPayload& payload) {
     static constexpr std::string_view HexDigits = "0123456789ABCDEF";
     // The two digits of every field value, to copy two at a time.
     static constexpr std::array<char, 512> HexPairs = [] {
@@ -79,6 +80,35 @@ bool HeldPayloads::ForEach(OnHex&& onHex, OnRecord&& onRecord) {
         }
         return pairs;
     }();
+    std::size_t at = 0;
+    if (tag == LongStep) {
+        std::int64_t step = 0;
+        std::memcpy(&step, entry, sizeof step);
+        line += step;
+        at += sizeof step;
+    } else {
+        line += tag;
+    }
+    std::memcpy(payload.analogFields.data(), entry + at, AnalogItemCount);
+    std::memcpy(payload.digitFields.data(), entry + at + AnalogItemCount,
+                payload.digitFields.size());
+    at += AnalogItemCount + payload.digitFields.size();
+    for (std::size_t k = 0; k < AnalogItemCount; ++k) {
+        std::memcpy(payload.text.data() + 2 * k, HexPairs.data() + 2 * payload.analogFields[k], 2);
+    }
+    for (std::size_t j = 0; j < payload.digitFields.size(); ++j) {
+        payload.text[2 * AnalogItemCount + j] = HexDigits[payload.digitFields[j]];
+    }
+    return at;
+}
+
+template <typename OnHex, typename OnRecord>
+bool HeldPayloads::ForEach(OnHex&& onHex, OnRecord&& onRecord) {
+    std::vector<char> block;
+    std::uint64_t from = 0;
+    std::size_t at = 0;
+    std::int64_t line = m_firstLine;
+    HexPayload payload;
     for (;;) {
         // What is left of the block, with the next block of the file or the bytes in memory.
         if (block.size() - at < MaxEntry) {
@@ -95,42 +125,15 @@ bool HeldPayloads::ForEach(OnHex&& onHex, OnRecord&& onRecord) {
         if (tag == Record) {
             std::uint32_t length = 0;
             std::memcpy(&length, block.data() + at + 1, sizeof length);
-            if (block.size() - at < 1 + sizeof length + length) {
-                // Longer than a block: the rest of it comes first.
-                std::size_t need = at + 1 + sizeof length + length;
-                while (block.size() < need) {
-                    const std::size_t before = block.size();
-                    if (!ReadBack(block, from) || block.size() == before) {
-                        return Fail(EIO);
-                    }
-                }
-            }
-            if (!onRecord(std::string_view(block.data() + at + 1 + sizeof length, length))) {
+            if (!ReadWholeRecord(block, from, at) ||
+                !onRecord(std::string_view(block.data() + at + 1 + sizeof length, length))) {
                 return false;
             }
             at += 1 + sizeof length + length;
             continue;
         }
         ++at;
-        if (tag == LongStep) {
-            std::int64_t step = 0;
-            std::memcpy(&step, block.data() + at, sizeof step);
-            line += step;
-            at += sizeof step;
-        } else {
-            line += tag;
-        }
-        std::memcpy(payload.analogFields.data(), block.data() + at, AnalogItemCount);
-        std::memcpy(payload.digitFields.data(), block.data() + at + AnalogItemCount,
-                    payload.digitFields.size());
-        at += AnalogItemCount + payload.digitFields.size();
-        for (std::size_t k = 0; k < AnalogItemCount; ++k) {
-            std::memcpy(payload.text.data() + 2 * k, HexPairs.data() + 2 * payload.analogFields[k],
-                        2);
-        }
-        for (std::size_t j = 0; j < payload.digitFields.size(); ++j) {
-            payload.text[2 * AnalogItemCount + j] = HexDigits[payload.digitFields[j]];
-        }
+        at += ReadHexEntry(tag, block.data() + at, line, payload);
         if (!onHex(line, payload)) {
             return false;
         }
