@@ -34,8 +34,9 @@ std::span<const kiss_fft_cpx> HannSpectrum::Transform(std::span<const float> fra
     return m_bins;
 }
 
-ComplexFft::ComplexFft(int size)
-    : m_config(kiss_fft_alloc(size, 0, nullptr, nullptr)), m_bins(static_cast<std::size_t>(size)) {}
+ComplexFft::ComplexFft(int size, FftDirection direction)
+    : m_config(kiss_fft_alloc(size, direction == FftDirection::Inverse ? 1 : 0, nullptr, nullptr)),
+      m_bins(static_cast<std::size_t>(size)) {}
 
 std::span<const kiss_fft_cpx> ComplexFft::Transform(std::span<const kiss_fft_cpx> frame) {
     kiss_fft(m_config.get(), frame.data(), m_bins.data());

@@ -51,10 +51,12 @@ class HannSpectrum {
     double m_windowPower = 0;
 };
 
-/// The forward transform of complex frames of one size.
+enum class FftDirection { Forward, Inverse };
+
+/// The transform of complex frames of one size, unscaled either way.
 class ComplexFft {
   public:
-    explicit ComplexFft(int size);
+    explicit ComplexFft(int size, FftDirection direction = FftDirection::Forward);
 
     /// The bins of `frame`, `size` long, valid until the next call; bin k for k above
     /// size / 2 lies at the negative frequency k − size.

@@ -2,18 +2,13 @@
 // SPDX-License-Identifier: ISC
 #include "analytic_signal.h"
 
+#include "audio/spectrum.h"
+
 #include <algorithm>
-#include <kiss_fft.h>
-#include <memory>
-#include <type_traits>
 
 namespace kelma::bench {
 
 namespace {
-
-struct FftDeleter {
-    void operator()(kiss_fft_cfg config) const { kiss_fft_free(config); }
-};
 
 // KISS FFT's complex is two floats in a row, as std::complex<float> is.
 static_assert(sizeof(kiss_fft_cpx) == sizeof(std::complex<float>));
@@ -38,12 +33,12 @@ std::size_t FastFftLength(std::size_t count) {
 }
 
 void Fft(std::vector<std::complex<float>>& data, bool inverse) {
-    const std::unique_ptr<std::remove_pointer_t<kiss_fft_cfg>, FftDeleter> config(
-        kiss_fft_alloc(static_cast<int>(data.size()), inverse ? 1 : 0, nullptr, nullptr));
-    std::vector<std::complex<float>> out(data.size());
-    kiss_fft(config.get(), reinterpret_cast<const kiss_fft_cpx*>(data.data()),
-             reinterpret_cast<kiss_fft_cpx*>(out.data()));
-    data.swap(out);
+    audio::ComplexFft transform(static_cast<int>(data.size()), inverse
+                                                                   ? audio::FftDirection::Inverse
+                                                                   : audio::FftDirection::Forward);
+    const std::span<const kiss_fft_cpx> bins =
+        transform.Transform({reinterpret_cast<const kiss_fft_cpx*>(data.data()), data.size()});
+    std::copy(bins.begin(), bins.end(), reinterpret_cast<kiss_fft_cpx*>(data.data()));
 }
 
 std::vector<std::complex<float>> AnalyticSignal(std::span<const float> real) {
