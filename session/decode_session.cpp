@@ -23,8 +23,8 @@ std::u16string_view CoreText(const QString& text) {
 
 }  // namespace
 
-SessionChange DecodeSession::DecodePaste(const IncrementalTextDecoder& pasteLines) {
-    pasteLines.Decode(m_store, m_lineTimes.LinesHeardAsText());
+SessionChange DecodeSession::DecodePaste() {
+    m_pasteLines.Decode(m_store, m_lineTimes.LinesHeardAsText());
     m_runFile = QStringLiteral("-");
     m_runIsPasteBox = true;
     m_infoNotice.clear();
@@ -69,7 +69,7 @@ std::unique_ptr<RecordingLoad> DecodeSession::StartRecordingLoad(
     return load;
 }
 
-void DecodeSession::AdoptRecordingTimes(const RecordingLoad& load) {
+SessionChange DecodeSession::AdoptRecording(const RecordingLoad& load) {
     m_recordingPath = load.Path();
     m_openLogPath.clear();
     m_clockStart.reset();
@@ -82,6 +82,48 @@ void DecodeSession::AdoptRecordingTimes(const RecordingLoad& load) {
                 line, std::u16string(CoreText(QString::fromStdString(heard.text))));
         }
     }
+    // Decoded again: the lines heard as free text were frames while the box was filled.
+    SessionChange change = DecodePaste();
+    change.statusNotice = Tr("%n line(s) heard in %1", static_cast<int>(load.Lines().size()))
+                              .arg(QDir::toNativeSeparators(load.Path()));
+    return change;
+}
+
+void DecodeSession::FollowPasteEdit(
+    const PasteEdit& edit, const std::function<std::u16string(std::int64_t line)>& lineText) {
+    if (edit.length == 0 ||
+        (edit.position == 0 && edit.removed >= m_pasteLength && m_pasteLength > 0)) {
+        // Emptied or replaced whole (CLS, a log, another recording): its lines are new.
+        m_lineTimes.Clear();
+    } else if (edit.lineCount != m_pasteLineCount) {
+        const std::int64_t delta = edit.lineCount - m_pasteLineCount;
+        // A line split in two: its time goes with the longer part, which is the line itself
+        // when the user opened a line above it or typed a word before Enter. Whole lines
+        // taken away from the start of one, with their line ends: the line after them moves
+        // up, with its own time.
+        const bool editedLineMoves =
+            delta > 0 ? edit.splitKeepsTextBelow : edit.removesFromLineStart;
+        m_lineTimes.Shift(editedLineMoves ? edit.firstLine - 1 : edit.firstLine, delta);
+    }
+    // An edit of a line heard as free text makes it the user's own, decoded as typed.
+    for (const std::int64_t line : m_lineTimes.LinesHeardAsText(edit.firstLine, edit.lastLine)) {
+        m_lineTimes.LineEdited(line, lineText(line));
+    }
+    m_pasteLineCount = edit.lineCount;
+    m_pasteLength = edit.length;
+}
+
+SessionChange DecodeSession::TakeHeardLine(std::int64_t line, const audio::TranscribedLine& heard,
+                                           bool timed) {
+    if (timed) {
+        m_lineTimes.Set(line, heard.startSeconds, heard.PayloadConfidence());
+    }
+    if (heard.beacon) {
+        return PlaceRecordsInTime();
+    }
+    // The box decoded it as it came in, as typed text; heard as free text, it is none.
+    m_lineTimes.SetHeardAsText(line, std::u16string(CoreText(QString::fromStdString(heard.text))));
+    return DecodePaste();
 }
 
 void DecodeSession::StartListeningTimes(const QDateTime& clockStart) {

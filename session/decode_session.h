@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -31,22 +32,40 @@ struct SessionChange {
     std::optional<FileProblem> problem;
 };
 
+/// An edit of the paste box as the box measured it, in units of its document, for the
+/// lines' times to follow.
+struct PasteEdit {
+    std::int64_t position = 0;   ///< where the edit lies
+    std::int64_t removed = 0;    ///< units it took away there
+    std::int64_t length = 0;     ///< the document's units after it
+    std::int64_t lineCount = 1;  ///< the box's lines after it
+    std::int64_t firstLine = 1;  ///< the line it begins in
+    std::int64_t lastLine = 1;   ///< the line its added text ends in
+    /// Where it split a line in two, the part after the split is the longer.
+    bool splitKeepsTextBelow = false;
+    /// It added nothing and began at the start of a line.
+    bool removesFromLineStart = false;
+};
+
 /// The decode run behind the window: its frames, where they came from, the files it writes
-/// and what the status line says about them. Every input (the paste box, a log, and later
-/// recordings and live audio) becomes a run here; the window only shows the outcome.
+/// and what the status line says about them. Every input (the paste box, a log, a recording
+/// or a listening) becomes a run here; the window only shows the outcome.
 class DecodeSession {
   public:
     const FrameStore& Store() const { return m_store; }
 
-    /// The file column of an export: the log of the latest run, the recording whose
-    /// transcript the paste box holds, or "-" for the paste box.
-    const QString& RunFile() const { return m_runFile; }
     /// The latest run is the paste box's text (typed, pasted or a transcript), not a log.
     bool RunIsPasteBox() const { return m_runIsPasteBox; }
+    /// The recording whose transcript the paste box holds, if any: it stays so until a log
+    /// is opened or a listening begins.
+    const QString& RecordingPath() const { return m_recordingPath; }
 
-    /// Decodes the paste box's text as one run, from the lines the box keeps up to date.
-    /// Lines the audio decoder heard as free text are no frames until the user edits them.
-    SessionChange DecodePaste(const IncrementalTextDecoder& pasteLines);
+    /// The lines of the paste box's text, which the box keeps up to date with its edits.
+    IncrementalTextDecoder& PasteLines() { return m_pasteLines; }
+
+    /// Decodes the paste box's text as one run, from its lines. Lines the audio decoder
+    /// heard as free text are no frames until the user edits them.
+    SessionChange DecodePaste();
 
     /// Starts telling on another thread whether `path` is a log or a recording.
     std::unique_ptr<FileKindProbe> StartKindProbe(const QString& path) const;
@@ -72,10 +91,11 @@ class DecodeSession {
     std::unique_ptr<RecordingLoad> StartRecordingLoad(const QString& path,
                                                       const audio::DecoderOptions& options) const;
 
-    /// Takes the times of a finished load's lines, which the paste box holds from its first
-    /// line on, as the times of the frames decoded from it, and the lines heard as free text
-    /// as no frames; no clock time. The paste box is to be decoded again after.
-    void AdoptRecordingTimes(const RecordingLoad& load);
+    /// Makes a finished load the session's run once the paste box holds its transcript from
+    /// its first line on (filling the box decoded it as typed text). The times of the load's
+    /// lines become those of the frames decoded from them, and the lines heard as free text
+    /// no frames; no clock time.
+    SessionChange AdoptRecording(const RecordingLoad& load);
 
     /// Listening starts at `clockStart`: times are seconds from then, and the box's earlier
     /// lines have none (those heard as free text stay so).
@@ -85,26 +105,17 @@ class DecodeSession {
     void SetLineTime(std::int64_t line, double seconds, std::optional<double> confidence) {
         m_lineTimes.Set(line, seconds, confidence);
     }
-    /// Line `line` of the paste box holds `text`, which the audio decoder heard as free text
-    /// and not as a beacon line; the paste box is to be decoded again after.
-    void SetLineHeardAsText(std::int64_t line, std::u16string text) {
-        m_lineTimes.SetHeardAsText(line, std::move(text));
-    }
+    /// Line `line` of the paste box holds `heard`, put there as it was heard; `timed` when
+    /// its time counts from the clock start of the listening, else it has none yet.
+    SessionChange TakeHeardLine(std::int64_t line, const audio::TranscribedLine& heard, bool timed);
     /// Whether line `line` of the paste box still holds what was heard as free text.
     bool IsLineHeardAsText(std::int64_t line) const { return m_lineTimes.IsHeardAsText(line); }
-    /// The lines from `first` to `last` of the paste box that still hold what was heard as
-    /// free text.
-    std::vector<std::int64_t> LinesHeardAsText(std::int64_t first, std::int64_t last) const {
-        return m_lineTimes.LinesHeardAsText(first, last);
-    }
-    /// The user edited line `line` of the paste box, which now reads `text`.
-    void LineEdited(std::int64_t line, std::u16string_view text) {
-        m_lineTimes.LineEdited(line, text);
-    }
-    /// An edit on line `line` of the paste box changed its number of lines by `delta`.
-    void ShiftLineTimes(std::int64_t line, std::int64_t delta) { m_lineTimes.Shift(line, delta); }
-    /// The box was emptied or replaced: its lines have no time any more.
-    void ClearLineTimes() { m_lineTimes.Clear(); }
+    /// The times follow the lines of the paste box through `edit`; `lineText` gives the text
+    /// of a line of the box as it is after it.
+    void FollowPasteEdit(const PasteEdit& edit,
+                         const std::function<std::u16string(std::int64_t line)>& lineText);
+    /// The paste box's lines as of the last edit followed.
+    std::int64_t PasteLineCount() const { return m_pasteLineCount; }
     /// The times of the box's lines, to give back when an emptying or replacing is undone.
     const TranscriptTimes& LineTimes() const { return m_lineTimes; }
     void RestoreLineTimes(const TranscriptTimes& times) { m_lineTimes = times; }
@@ -131,6 +142,9 @@ class DecodeSession {
     QString RunNotice() const;
 
     FrameStore m_store;
+    IncrementalTextDecoder m_pasteLines;
+    /// The file column of an export: the log of the latest run, the recording whose
+    /// transcript the paste box holds, or "-" for the paste box.
     QString m_runFile = QStringLiteral("-");
     bool m_runIsPasteBox = true;
     QString m_infoNotice;     ///< what went wrong with the info file of the run's log
@@ -138,6 +152,8 @@ class DecodeSession {
     QString m_openLogPath;    ///< the log opened last, until a recording or listening follows
     TranscriptTimes m_lineTimes;
     std::optional<QDateTime> m_clockStart;
+    std::int64_t m_pasteLineCount = 1;  ///< the paste box's lines before its latest edit
+    std::int64_t m_pasteLength = 0;     ///< and its document's units
     std::vector<HeardRecord> m_recordsHeard;
 };
 

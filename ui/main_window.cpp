@@ -94,7 +94,7 @@ MainWindow::MainWindow(QWidget* parent)
       m_chooseTranscriptPath(ChooseTranscriptWithDialog),
       m_chooseInput(ChooseInputWithDialog),
       m_progressDelay(ProgressDelay),
-      m_heardRuns(DefaultJournalFolder()) {
+      m_listening(new Listening(DefaultJournalFolder(), this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("KELMA-4 CW Beacon Telemetry Decoder  [QZ2LM]"));
     setWindowIcon(ProgramIcon());
@@ -116,6 +116,7 @@ MainWindow::MainWindow(QWidget* parent)
     CreateChartArea(client);
     CreateBottomRow(client);
     CreateMenus();
+    ConnectListening();
     statusBar()->setSizeGripEnabled(false);
     SetReadingTabOrder(client);
 
@@ -136,10 +137,12 @@ MainWindow::~MainWindow() {
     // The About and Audio windows have no parent to take them along.
     delete m_about;
     delete m_audio;
+    // Before the session it reports its edits to.
+    delete m_pasteBox;
 }
 
 void MainWindow::CreatePasteArea(QWidget* client) {
-    m_pasteBox = new GutteredTextEdit(client);
+    m_pasteBox = new GutteredTextEdit(m_session.PasteLines(), client);
     m_pasteBox->setObjectName(QStringLiteral("Text8"));
     m_pasteBox->setGeometry(TwipsRect(120, 120, 11415, 1215));
     m_pasteBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -316,7 +319,7 @@ void MainWindow::SetItemLabels() {
 void MainWindow::OnPasteTextChanged() {
     RestoreTimesOnUndo();
     m_saveTranscriptAction->setEnabled(!m_pasteBox->document()->isEmpty());
-    ShowChange(m_session.DecodePaste(m_pasteBox->Lines()));
+    ShowChange(m_session.DecodePaste());
 }
 
 void MainWindow::OpenLogCommand() {
@@ -394,11 +397,10 @@ bool MainWindow::LoadLogFile(const QString& path) {
     if (!MayLetHeardLinesGo()) {
         return false;
     }
-    AbandonListening();
+    m_listening->Abandon();
     m_timesBeforeReplace.reset();
     // Emptying the box runs a paste decode run of its own when it held text.
     m_pasteBox->setPlainText(QString());
-    m_recordingShown.clear();
     RememberLog(path);
     ShowChange(m_session.AdoptLogLoad(*load));
     return true;

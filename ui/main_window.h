@@ -7,7 +7,7 @@
 #include "frame_readout.h"
 #include "item_chart.h"
 #include "session/decode_session.h"
-#include "session/heard_runs.h"
+#include "session/listening.h"
 
 #include <QAudioDevice>
 #include <QMainWindow>
@@ -33,7 +33,6 @@ class GutteredTextEdit;
 class ItemChartView;
 class OptionButton;
 class PasteMarks;
-class SoundInput;
 
 /// The main window: paste box, readout of one frame, item selection, history chart and frame
 /// scroll bar. Every control carries its design name as objectName, so tests and automation
@@ -59,7 +58,7 @@ class MainWindow : public QMainWindow {
     }
     void SetInputChooser(InputChooser chooser) { m_chooseInput = std::move(chooser); }
     /// Where the journals of listening runs go; the user's data folder unless tests say.
-    void SetJournalFolder(const QString& folder) { m_heardRuns.SetFolder(folder); }
+    void SetJournalFolder(const QString& folder) { m_listening->Runs().SetFolder(folder); }
 
     /// At start: offers to put back into the box the lines of listening runs that a window
     /// left unsaved when it ended (a crash, a kill, a desktop session that ended).
@@ -98,7 +97,7 @@ class MainWindow : public QMainWindow {
     bool StartListening(const QAudioDevice& device);
     /// Audio > Stop: ends the listening; the lines the decoder still holds follow.
     void StopListening();
-    bool IsListening() const;
+    bool IsListening() const { return m_listening->IsListening(); }
 
     /// Shows the Audio window, made at its first showing.
     void ShowAudioWindow();
@@ -167,19 +166,16 @@ class MainWindow : public QMainWindow {
     bool MayLetHeardLinesGo();
     /// Stops listening and waits until the lines the decoder still holds are in the box.
     void StopListeningAndWait();
-    /// A line heard while `run` listened: into its journal, then into the box (`timed` as
-    /// for `AppendHeardLine`).
-    void TakeHeardLine(const HeardRuns::Run& run, const audio::TranscribedLine& line, bool timed);
     void CreateAudioMenu();
+    /// The listening's news on the status line, in the box and in the Audio window.
+    void ConnectListening();
     AudioWindow& AudioWindowInstance();
     /// Puts a heard line after the box's text; `timed` when its time counts from the clock
     /// start of the listening now shown. Returns its line number in the box.
     int AppendHeardLine(const audio::TranscribedLine& line, bool timed);
     /// `failure` when the input stopped by itself, in words.
-    void OnListeningStopped(const std::optional<QString>& failure);
-    /// Ends the listening at once, for a file that takes the box's place: lines still held
-    /// are dropped.
-    void AbandonListening();
+    void OnListeningEnded(const std::optional<QString>& failure);
+    /// Measures an edit of the box for the session, whose line times follow it.
     void OnLinesCountChanged(int position, int removed, int added);
 
     ItemRow& Row(int item) { return m_rows[static_cast<std::size_t>(item - 1)]; }
@@ -206,19 +202,12 @@ class MainWindow : public QMainWindow {
     PathChooser m_chooseTranscriptPath;
     InputChooser m_chooseInput;
     std::chrono::milliseconds m_progressDelay;
-    HeardRuns m_heardRuns;
+    Listening* m_listening;
     std::optional<TimesBeforeReplace> m_timesBeforeReplace;
     /// CLS emptied the box of unsaved heard lines, which an Undo may bring back.
     bool m_heardLinesCleared = false;
     QPointer<AboutWindow> m_about;
     QPointer<AudioWindow> m_audio;
-    SoundInput* m_input = nullptr;
-    /// The latest listening's input, also while it reads out what it held after Stop.
-    QPointer<SoundInput> m_latestInput;
-    HeardRuns::Run m_latestRun;  ///< its journal
-    QString m_recordingShown;    ///< the recording whose transcript the box holds
-    int m_lineCount = 1;         ///< the paste box's lines before its latest edit
-    qsizetype m_boxLength = 0;   ///< and its characters
 };
 
 }  // namespace kelma::ui

@@ -11,7 +11,6 @@
 #include "paste_marks.h"
 #include "qt_text.h"
 #include "recent_logs.h"
-#include "sound_input.h"
 #include "toolkit/busy_pointer.h"
 #include "toolkit/guttered_text_edit.h"
 
@@ -46,16 +45,18 @@ AudioWindow& MainWindow::AudioWindowInstance() {
     if (m_audio == nullptr) {
         // Kept when closed: its pins and picture are there when it is shown again.
         m_audio = new AudioWindow(this);
-        connect(m_audio, &AudioWindow::optionsChanged, this, [this] {
-            if (m_input != nullptr) {
-                m_input->SetOptions(m_audio->Options());
-            }
-        });
+        connect(m_audio, &AudioWindow::optionsChanged, this,
+                [this] { m_listening->SetOptions(m_audio->Options()); });
         connect(m_audio, &AudioWindow::decodeAgainRequested, this, [this] {
-            if (!m_recordingShown.isEmpty()) {
-                OpenLogPath(m_recordingShown);
+            if (!m_session.RecordingPath().isEmpty()) {
+                OpenLogPath(m_session.RecordingPath());
             }
         });
+        connect(m_listening, &Listening::rowHeard, m_audio, &AudioWindow::AddRow);
+        connect(m_listening, &Listening::toneHeard, m_audio, &AudioWindow::AddTone);
+        connect(m_listening, &Listening::speedHeard, m_audio, &AudioWindow::SetSpeed);
+        connect(m_listening, &Listening::pinnedToneMissHeard, m_audio,
+                &AudioWindow::ShowPinnedToneMiss);
     }
     return *m_audio;
 }
@@ -87,9 +88,9 @@ bool MainWindow::LoadRecordingFile(const QString& path) {
     if (!MayLetHeardLinesGo()) {
         return false;
     }
-    AbandonListening();
+    m_listening->Abandon();
     // The paste path decodes the transcript, so a character the user corrects counts.
-    if (path == m_recordingShown) {
+    if (path == m_session.RecordingPath()) {
         // Decode Again: the reading before, corrected or not, is one Undo away.
         ReplacePasteBoxUndoably(TranscriptText(load->Lines()));
     } else {
@@ -97,15 +98,9 @@ bool MainWindow::LoadRecordingFile(const QString& path) {
         m_pasteBox->setPlainText(TranscriptText(load->Lines()));
     }
     m_pasteMarks->MarkTranscript(1, load->Lines());
-    m_session.AdoptRecordingTimes(*load);
-    // Decoded again: the lines heard as free text were frames while the box was filled.
-    ShowChange(m_session.DecodePaste(m_pasteBox->Lines()));
-    m_recordingShown = path;
+    ShowChange(m_session.AdoptRecording(*load));
     RememberLog(path);
     AudioWindowInstance().ShowRecording(QDir::toNativeSeparators(path), load->Picture());
-    statusBar()->showMessage(
-        tr("%n line(s) heard in %1", nullptr, static_cast<int>(load->Lines().size()))
-            .arg(QDir::toNativeSeparators(path)));
     return true;
 }
 
@@ -126,7 +121,7 @@ bool MainWindow::SaveTranscriptTo(const QString& path) {
     // The heard lines are in the file now, their journals have served; unless CLS took them
     // from the box, when only the journals still hold them.
     if (!m_heardLinesCleared) {
-        m_heardRuns.Release();
+        m_listening->Runs().Release();
     }
     ShowChange(change);
     return true;
@@ -138,54 +133,31 @@ void MainWindow::ListenCommand() {
     }
 }
 
-bool MainWindow::StartListening(const QAudioDevice& device) {
-    StopListening();
-    AudioWindow& window = AudioWindowInstance();
-    auto* input = new SoundInput(this);
-    // One clock for the lines' times and their journal.
-    const QDateTime start = QDateTime::currentDateTime();
-    const HeardRuns::Run run = m_heardRuns.Begin(start.toUTC());
-    connect(input, &SoundInput::lineHeard, this,
-            [this, run](const audio::TranscribedLine& line) { TakeHeardLine(run, line, true); });
-    connect(input, &SoundInput::rowHeard, &window, &AudioWindow::AddRow);
-    connect(input, &SoundInput::toneHeard, &window, &AudioWindow::AddTone);
-    connect(input, &SoundInput::speedHeard, &window, &AudioWindow::SetSpeed);
-    connect(input, &SoundInput::pinnedToneMissHeard, &window, &AudioWindow::ShowPinnedToneMiss);
-    connect(input, &SoundInput::failed, this, [this, input](const QString& reason) {
-        // It has let go of the device and goes once the decoder has read out what it held.
-        if (m_input == input) {
-            m_input = nullptr;
-            m_stopAction->setEnabled(false);
-            if (m_audio != nullptr) {
-                m_audio->StopListening();
-            }
+void MainWindow::ConnectListening() {
+    connect(m_listening, &Listening::lineHeard, this, &MainWindow::AppendHeardLine);
+    connect(m_listening, &Listening::journalFailed, this,
+            [this](const QString& notice) { statusBar()->showMessage(notice); });
+    connect(m_listening, &Listening::stoppedListening, this, [this] {
+        m_stopAction->setEnabled(false);
+        if (m_audio != nullptr) {
+            m_audio->StopListening();
         }
+    });
+    connect(m_listening, &Listening::failed, this, [this](const QString& reason) {
         statusBar()->showMessage(reason);
         ShowFileProblem("ListenProblem", tr("Listen"), reason);
     });
-    connect(input, &SoundInput::stopped, this,
-            [this, input] { OnListeningStopped(input->Failure()); });
-    connect(input, &SoundInput::stopped, input, &QObject::deleteLater);
-    if (const std::optional<QString> problem = input->Start(device, window.Options())) {
-        delete input;
+    connect(m_listening, &Listening::ended, this, &MainWindow::OnListeningEnded);
+}
+
+bool MainWindow::StartListening(const QAudioDevice& device) {
+    AudioWindow& window = AudioWindowInstance();
+    const QDateTime start = QDateTime::currentDateTime();
+    if (const std::optional<QString> problem =
+            m_listening->Start(device, window.Options(), start)) {
         ShowFileProblem("ListenProblem", tr("Listen"), *problem);
         return false;
     }
-    if (m_latestInput != nullptr) {
-        // The previous listening still reads out what it held. Its lines follow as Stop
-        // promised, untimed like the box's other earlier lines; its rows, tone and end are
-        // its own and must not show as this listening's.
-        m_latestInput->disconnect(this);
-        m_latestInput->disconnect(&window);
-        connect(m_latestInput, &SoundInput::lineHeard, this,
-                [this, earlier = m_latestRun](const audio::TranscribedLine& line) {
-                    TakeHeardLine(earlier, line, false);
-                });
-    }
-    m_input = input;
-    m_latestInput = input;
-    m_latestRun = run;
-    m_recordingShown.clear();
     m_session.StartListeningTimes(start);
     m_stopAction->setEnabled(true);
     window.StartListening(device.description());
@@ -195,35 +167,10 @@ bool MainWindow::StartListening(const QAudioDevice& device) {
 }
 
 void MainWindow::StopListening() {
-    if (m_input == nullptr) {
-        return;
-    }
-    // It ends itself once the decoder has read out what it still holds.
-    m_input->Stop();
-    m_input = nullptr;
-    m_stopAction->setEnabled(false);
-    if (m_audio != nullptr) {
-        m_audio->StopListening();
-    }
+    m_listening->Stop();
 }
 
-bool MainWindow::IsListening() const {
-    return m_input != nullptr;
-}
-
-void MainWindow::AbandonListening() {
-    if (m_input == nullptr) {
-        return;
-    }
-    delete m_input;
-    m_input = nullptr;
-    m_stopAction->setEnabled(false);
-    if (m_audio != nullptr) {
-        m_audio->StopListening();
-    }
-}
-
-void MainWindow::OnListeningStopped(const std::optional<QString>& failure) {
+void MainWindow::OnListeningEnded(const std::optional<QString>& failure) {
     // A failure stays the last word, whatever the lines read out since have shown.
     statusBar()->showMessage(failure.value_or(tr("Listening stopped")));
     emit listeningEnded();
@@ -258,56 +205,31 @@ int MainWindow::AppendHeardLine(const audio::TranscribedLine& line, bool timed) 
     // Numbered as a decode run numbers the box's lines.
     const int number = m_pasteBox->LineAtPosition(lineStart).number;
     m_pasteMarks->MarkTranscript(number, {line});
-    if (timed) {
-        m_session.SetLineTime(number, line.startSeconds, line.PayloadConfidence());
-    }
-    if (line.beacon) {
-        ShowChange(m_session.PlaceRecordsInTime());
-    } else {
-        // The box decoded it as it came in, as typed text; heard as free text, it is none.
-        m_session.SetLineHeardAsText(number,
-                                     std::u16string(CoreText(QString::fromStdString(line.text))));
-        ShowChange(m_session.DecodePaste(m_pasteBox->Lines()));
-    }
+    ShowChange(m_session.TakeHeardLine(number, line, timed));
     return number;
 }
 
 void MainWindow::OnLinesCountChanged(int position, int removed, int added) {
     QTextDocument* document = m_pasteBox->document();
-    const qsizetype length = document->characterCount() - 1;
-    const int lineCount = m_pasteBox->LineAtPosition(static_cast<int>(length)).number;
-    if (length == 0 || (position == 0 && removed >= m_boxLength && m_boxLength > 0)) {
-        // Emptied or replaced whole (CLS, a log, another recording): its lines are new.
-        m_session.ClearLineTimes();
-    } else if (lineCount != m_lineCount) {
-        const QTextBlock edited = document->findBlock(position);
-        const int delta = lineCount - m_lineCount;
-        int unmoved = m_pasteBox->LineAtPosition(position).number;  // the last that stays
-        if (delta > 0) {
-            // A line split in two: its time goes with the longer part, which is the line
-            // itself when the user opened a line above it or typed a word before Enter.
-            const QTextBlock tail = document->findBlockByNumber(edited.blockNumber() + delta);
-            if (position - edited.position() < tail.length() - 1) {
-                --unmoved;
-            }
-        } else if (added == 0 && m_pasteBox->LineAtPosition(position).position == position) {
-            // Whole lines taken away from the start of one, with their line ends: the line
-            // after them moves up, with its own time.
-            --unmoved;
-        }
-        m_session.ShiftLineTimes(unmoved, delta);
-    }
-    // An edit of a line heard as free text makes it the user's own, decoded as typed.
-    const int firstEdited = m_pasteBox->LineAtPosition(position).number;
-    const int lastEdited = m_pasteBox->LineAtPosition(position + added).number;
-    for (const std::int64_t number : m_session.LinesHeardAsText(firstEdited, lastEdited)) {
-        if (const std::optional<VisibleLine> line =
-                m_pasteBox->LineByNumber(static_cast<int>(number))) {
-            m_session.LineEdited(number, CoreText(m_pasteBox->LineText(*line)));
-        }
-    }
-    m_lineCount = lineCount;
-    m_boxLength = length;
+    PasteEdit edit;
+    edit.position = position;
+    edit.removed = removed;
+    edit.length = document->characterCount() - 1;
+    edit.lineCount = m_pasteBox->LineAtPosition(static_cast<int>(edit.length)).number;
+    const VisibleLine first = m_pasteBox->LineAtPosition(position);
+    edit.firstLine = first.number;
+    edit.lastLine = m_pasteBox->LineAtPosition(position + added).number;
+    // Should the edit have split a line, its rest begins the block after as many blocks as
+    // it added.
+    const QTextBlock edited = document->findBlock(position);
+    const QTextBlock tail = document->findBlockByNumber(
+        edited.blockNumber() + static_cast<int>(edit.lineCount - m_session.PasteLineCount()));
+    edit.splitKeepsTextBelow = position - edited.position() < tail.length() - 1;
+    edit.removesFromLineStart = added == 0 && first.position == position;
+    m_session.FollowPasteEdit(edit, [this](std::int64_t number) {
+        const std::optional<VisibleLine> line = m_pasteBox->LineByNumber(static_cast<int>(number));
+        return line ? std::u16string(CoreText(m_pasteBox->LineText(*line))) : std::u16string();
+    });
 }
 
 void MainWindow::ApplyRecordTimes() {

@@ -7,6 +7,7 @@
 
 #include "main_window.h"
 #include "paste_marks.h"
+#include "session/left_over_runs.h"
 #include "toolkit/busy_pointer.h"
 #include "toolkit/guttered_text_edit.h"
 
@@ -22,8 +23,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-
-#include <cmath>
 
 namespace kelma::ui {
 
@@ -56,7 +55,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::MayLetHeardLinesGo() {
-    if (!IsListening() && !m_heardRuns.HoldUnsavedLines()) {
+    if (!IsListening() && !m_listening->Runs().HoldUnsavedLines()) {
         return true;
     }
     QMessageBox box(QMessageBox::Warning, tr("Unsaved Lines"),
@@ -81,8 +80,8 @@ bool MainWindow::MayLetHeardLinesGo() {
             return SaveTranscriptTo(path);
         }
         case QMessageBox::Discard:
-            AbandonListening();
-            m_heardRuns.Release();
+            m_listening->Abandon();
+            m_listening->Runs().Release();
             m_heardLinesCleared = false;
             return true;
         default:
@@ -104,50 +103,19 @@ void MainWindow::StopListeningAndWait() {
     disconnect(ended);
 }
 
-void MainWindow::TakeHeardLine(const HeardRuns::Run& run, const audio::TranscribedLine& line,
-                               bool timed) {
-    // On disk first: should showing it fail, the line is kept all the same. Its seconds count
-    // from its own run's start, also when it is read out after a new listening began.
-    const JournalLine kept{run->Start().addMSecs(std::llround(line.startSeconds * 1000)),
-                           line.PayloadConfidence(), QString::fromStdString(line.text),
-                           line.beacon};
-    const std::optional<QString> problem = run->Append(kept);
-    AppendHeardLine(line, timed);
-    if (problem) {
-        // The line is in the box; only the copy that would survive a crash is missing.
-        statusBar()->showMessage(tr("Heard lines not kept on disk in %1: %2")
-                                     .arg(QDir::toNativeSeparators(run->Path()), *problem));
-    }
-}
-
 void MainWindow::OfferLeftOverRuns() {
-    QStringList journals;
-    std::vector<JournalContents> runs;
-    std::size_t lineCount = 0;
-    for (const QString& journal : LeftOverJournals(m_heardRuns.Folder())) {
-        JournalContents run = ReadJournal(journal);
-        if (run.lines.empty()) {
-            // Cut off in its first line: nothing to put back.
-            if (const auto empty = ListeningJournal::Adopt(journal)) {
-                empty->Remove();
-            }
-            continue;
-        }
-        lineCount += run.lines.size();
-        journals << journal;
-        runs.push_back(std::move(run));
-    }
-    if (runs.empty()) {
+    LeftOverRuns runs(m_listening->Runs());
+    if (runs.IsEmpty()) {
         return;
     }
+    const int lineCount = static_cast<int>(runs.LineCount());
     QMessageBox box(QMessageBox::Question, tr("Unsaved Listening"),
                     tr("%n line(s) heard while listening were not saved when the program ended.",
-                       nullptr, static_cast<int>(lineCount)),
+                       nullptr, lineCount),
                     QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("LeftOverRuns"));
-    box.setInformativeText(
-        tr("The listening began %1 UTC. Put its lines back into the box?")
-            .arg(runs.front().start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    box.setInformativeText(tr("The listening began %1 UTC. Put its lines back into the box?")
+                               .arg(runs.Start().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     QPushButton* putBack = box.addButton(tr("Put Back"), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Discard);
     QPushButton* later = box.addButton(tr("Keep for Later"), QMessageBox::RejectRole);
@@ -158,40 +126,20 @@ void MainWindow::OfferLeftOverRuns() {
         return;
     }
     if (box.clickedButton() != putBack) {
-        for (const QString& journal : journals) {
-            m_heardRuns.Adopt(journal);
-        }
-        m_heardRuns.Release();
+        runs.LetGo();
         return;
     }
-    // Times count from the first run's start, as while listening, so that exports and the
-    // chart place the lines as they were heard.
-    m_session.StartListeningTimes(runs.front().start.toLocalTime());
-    for (std::size_t index = 0; index < runs.size(); ++index) {
-        if (!m_heardRuns.Adopt(journals[static_cast<qsizetype>(index)])) {
-            continue;  // another window took it meanwhile
-        }
-        for (const JournalLine& kept : runs[index].lines) {
-            audio::TranscribedLine line;
-            line.text = kept.text.toStdString();
-            line.startSeconds =
-                static_cast<double>(runs.front().start.msecsTo(kept.heardUtc)) / 1000.0;
-            line.endSeconds = line.startSeconds;
-            line.beacon = kept.beacon;
-            const int number = AppendHeardLine(line, false);
-            m_session.SetLineTime(number, line.startSeconds, kept.confidence);
-        }
-    }
-    ShowChange(m_session.PlaceRecordsInTime());
-    statusBar()->showMessage(
-        tr("%n unsaved heard line(s) put back", nullptr, static_cast<int>(lineCount)));
+    ShowChange(runs.PutBack(m_session, [this](const audio::TranscribedLine& line) {
+        return AppendHeardLine(line, false);
+    }));
+    statusBar()->showMessage(tr("%n unsaved heard line(s) put back", nullptr, lineCount));
 }
 
 void MainWindow::ClearPasteBox() {
     if (m_pasteBox->document()->isEmpty()) {
         return;
     }
-    m_heardLinesCleared = m_heardRuns.HoldUnsavedLines();
+    m_heardLinesCleared = m_listening->Runs().HoldUnsavedLines();
     KeepTimesForUndo();
     QTextCursor cursor(m_pasteBox->document());
     cursor.select(QTextCursor::Document);

@@ -8,9 +8,10 @@
 #include "decoder/text_decoding.h"
 #include "recording_fixture.h"
 #include "session/listening_journal.h"
+#include "session/sound_input.h"
+#include "support/test_sound_server.h"
 #include "ui/audio_choices.h"
 #include "ui/item_chart_view.h"
-#include "ui/sound_input.h"
 #include "ui/waterfall_view.h"
 
 #include <QAction>
@@ -39,18 +40,7 @@
 namespace kelma::ui {
 namespace {
 
-/// The input the test server offers, as Qt lists it; none when no such server runs.
-std::optional<QAudioDevice> TestInput() {
-    const QByteArray source = qgetenv("KELMA_TEST_SOURCE").isEmpty()
-                                  ? QByteArrayLiteral("kelma_test_input")
-                                  : qgetenv("KELMA_TEST_SOURCE");
-    for (const QAudioDevice& input : QMediaDevices::audioInputs()) {
-        if (input.id() == source) {
-            return input;
-        }
-    }
-    return std::nullopt;
-}
+using test::TestInput;
 
 /// The exit status of the test server's script when it leaves a server that is not the
 /// test's own as it is.
@@ -94,14 +84,9 @@ audio::TranscribedLine HeardLine(const QString& text) {
 class ListenTest : public RecordingWindowTest {
   protected:
     void SetUp() override {
-        m_input = TestInput();
+        m_input = test::TestInputOrSkip();
         if (!m_input) {
-            const char* message =
-                "no test sound server: start one with `eval \"$(tools/start-test-sound-server)\"`";
-            if (qEnvironmentVariable("KELMA_REQUIRE_SOUND_SERVER") == QStringLiteral("1")) {
-                FAIL() << message;
-            }
-            GTEST_SKIP() << message;
+            return;
         }
         m_player = QStandardPaths::findExecutable(QStringLiteral("paplay"));
         ASSERT_FALSE(m_player.isEmpty()) << "paplay (pulseaudio-utils) is needed";

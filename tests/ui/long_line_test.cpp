@@ -324,7 +324,8 @@ TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
          false},
         {"set by code", [&](auto& box, QString& expected) { box.setPlainText(expected = line); }},
     };
-    ChangeFilteredTextEdit box;
+    IncrementalTextDecoder lines;
+    ChangeFilteredTextEdit box(lines);
     box.show();
     QString expected;
     FrameStore followed;
@@ -336,7 +337,7 @@ TEST(ChangeFilteredTextEdit, LongLineStaysOneLineThroughEveryEdit) {
             history.push_back(expected);
         }
         ASSERT_EQ(FirstDifference(box.TextWithCrLf(), expected), "") << edit.name;
-        const std::int16_t count = box.Lines().Decode(followed);
+        const std::int16_t count = lines.Decode(followed);
         EXPECT_TRUE(expected.isEmpty() || count > 0) << edit.name << ": no frame to compare";
         EXPECT_EQ(count, DecodeText(whole, CoreText(expected))) << edit.name;
         EXPECT_EQ(followed.PayloadCount(), whole.PayloadCount()) << edit.name;
@@ -372,7 +373,8 @@ TEST(ChangeFilteredTextEdit, RandomKeysAmongLongLinesKeepTheBoxWhole) {
         {Qt::Key_Left, Qt::NoModifier},
     };
     const QString longLine = LongLine(900);
-    ChangeFilteredTextEdit box;
+    IncrementalTextDecoder lines;
+    ChangeFilteredTextEdit box(lines);
     box.show();
     box.setPlainText(longLine + QStringLiteral("\n") + longLine);
     std::mt19937 random(7);
@@ -396,7 +398,7 @@ TEST(ChangeFilteredTextEdit, RandomKeysAmongLongLinesKeepTheBoxWhole) {
         if (step % 100 == 0) {
             FrameStore followed;
             FrameStore whole;
-            ASSERT_EQ(box.Lines().Decode(followed), DecodeText(whole, CoreText(box.TextWithCrLf())))
+            ASSERT_EQ(lines.Decode(followed), DecodeText(whole, CoreText(box.TextWithCrLf())))
                 << "step " << step;
             ASSERT_EQ(followed.PayloadCount(), whole.PayloadCount()) << "step " << step;
         }
@@ -405,7 +407,8 @@ TEST(ChangeFilteredTextEdit, RandomKeysAmongLongLinesKeepTheBoxWhole) {
 
 TEST(ChangeFilteredTextEdit, CopyAcrossSoftBreaksGivesWhatOneLineGives) {
     const QString line = LongLine(400) + QStringLiteral("\u2028") + LongLine(300);
-    ChangeFilteredTextEdit box;
+    IncrementalTextDecoder lines;
+    ChangeFilteredTextEdit box(lines);
     QPlainTextEdit plain;
     QApplication::clipboard()->setText(line);
     QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
@@ -424,7 +427,8 @@ TEST(ChangeFilteredTextEdit, CopyAcrossSoftBreaksGivesWhatOneLineGives) {
 }
 
 TEST(ChangeFilteredTextEdit, SoftBreaksChangeNoText) {
-    ChangeFilteredTextEdit box;
+    IncrementalTextDecoder lines;
+    ChangeFilteredTextEdit box(lines);
     QSignalSpy changes(&box, &ChangeFilteredTextEdit::textReallyChanged);
     box.setPlainText(LongLine(900));
     EXPECT_EQ(changes.count(), 1) << "splitting the line is no change of its own";

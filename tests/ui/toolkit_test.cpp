@@ -23,7 +23,8 @@ namespace kelma::ui {
 namespace {
 
 TEST(ChangeFilteredTextEdit, RaisesOnlyForRealChanges) {
-    ChangeFilteredTextEdit box;
+    IncrementalTextDecoder lines;
+    ChangeFilteredTextEdit box(lines);
     QSignalSpy changes(&box, &ChangeFilteredTextEdit::textReallyChanged);
     box.setPlainText(QString());
     EXPECT_EQ(changes.count(), 0) << "clearing an empty box";
@@ -36,7 +37,8 @@ TEST(ChangeFilteredTextEdit, RaisesOnlyForRealChanges) {
 }
 
 TEST(ChangeFilteredTextEdit, GivesLinesWithCrLfAndKeepsSpecialSpaces) {
-    ChangeFilteredTextEdit box;
+    IncrementalTextDecoder lines;
+    ChangeFilteredTextEdit box(lines);
     box.setPlainText(QStringLiteral("a\nb\r\nc\rd\u00A0e"));
     EXPECT_EQ(box.TextWithCrLf(), QStringLiteral("a\r\nb\r\nc\r\nd\u00A0e"));
 }
@@ -108,13 +110,14 @@ TEST(ChangeFilteredTextEdit, DecodesAsTheWholeTextAfterEveryKindOfEdit) {
         {"undo after code", [](auto& box) { box.undo(); }},
         {"cleared", [](auto& box) { box.setPlainText(QString()); }},
     };
-    ChangeFilteredTextEdit box;
+    IncrementalTextDecoder lines;
+    ChangeFilteredTextEdit box(lines);
     box.show();
     FrameStore followed;
     FrameStore whole;
     for (const BoxEdit& edit : edits) {
         edit.apply(box);
-        const std::int16_t count = box.Lines().Decode(followed);
+        const std::int16_t count = lines.Decode(followed);
         EXPECT_EQ(count, DecodeText(whole, CoreText(box.TextWithCrLf()))) << edit.name;
         EXPECT_EQ(followed.PayloadCount(), whole.PayloadCount()) << edit.name;
         for (int position = 1; position <= FrameCapacity; ++position) {
@@ -126,7 +129,8 @@ TEST(ChangeFilteredTextEdit, DecodesAsTheWholeTextAfterEveryKindOfEdit) {
 
 TEST(ChangeFilteredTextEdit, PasteLeavesWhatQtsOwnPasteLeaves) {
     QPlainTextEdit plain;
-    ChangeFilteredTextEdit box;
+    IncrementalTextDecoder lines;
+    ChangeFilteredTextEdit box(lines);
     QApplication::clipboard()->setText(QStringLiteral("a\r\nb\rc\nd\u2028e\u00A0f"));
     for (QPlainTextEdit* edit : {&plain, static_cast<QPlainTextEdit*>(&box)}) {
         edit->setPlainText(QStringLiteral("0123\n4567"));

@@ -69,7 +69,9 @@ constexpr std::int64_t WholeCopyUnits = std::int64_t{8} << 20;
 
 }  // namespace
 
-ChangeFilteredTextEdit::ChangeFilteredTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+ChangeFilteredTextEdit::ChangeFilteredTextEdit(IncrementalTextDecoder& lines, QWidget* parent)
+    : QPlainTextEdit(parent), m_lines(lines) {
+    Q_ASSERT(m_lines.Length() == 0);
     connect(document(), &QTextDocument::contentsChange, this,
             &ChangeFilteredTextEdit::OnContentsChange);
     connect(this, &QPlainTextEdit::textChanged, this, &ChangeFilteredTextEdit::OnTextChanged);
@@ -158,50 +160,73 @@ QMimeData* ChangeFilteredTextEdit::createMimeDataFromSelection() const {
 }
 
 void ChangeFilteredTextEdit::keyPressEvent(QKeyEvent* event) {
-    QTextCursor cursor = textCursor();
     if (isReadOnly()) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
-    if (event == QKeySequence::InsertParagraphSeparator &&
-        (cursor.hasSelection() || SoftLineBreaks::IsMarked(cursor.block()))) {
-        // Qt's own Enter gives the new block the format of the block it splits, mark and all.
-        cursor.beginEditBlock();
-        cursor.removeSelectedText();
-        cursor.insertBlock(SoftLineBreaks::Marked(cursor.blockFormat(), false),
-                           cursor.charFormat());
-        cursor.endEditBlock();
-        setTextCursor(cursor);
-        ensureCursorVisible();
-        event->accept();
+    if (StartsRealLine(event) || StepsOverSoftBreak(event)) {
         return;
     }
+    const KeyEdit edit = ReadKeyEdit(event);
+    if (!edit.makesOwnEdit) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    EditAndAdjust(event, edit);
+}
+
+bool ChangeFilteredTextEdit::StartsRealLine(QKeyEvent* event) {
+    QTextCursor cursor = textCursor();
+    if (event != QKeySequence::InsertParagraphSeparator ||
+        !(cursor.hasSelection() || SoftLineBreaks::IsMarked(cursor.block()))) {
+        return false;
+    }
+    // Qt's own Enter gives the new block the format of the block it splits, mark and all.
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    cursor.insertBlock(SoftLineBreaks::Marked(cursor.blockFormat(), false), cursor.charFormat());
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
+    return true;
+}
+
+bool ChangeFilteredTextEdit::StepsOverSoftBreak(QKeyEvent* event) {
+    const QTextCursor cursor = textCursor();
     const bool selects =
         event == QKeySequence::SelectNextChar || event == QKeySequence::SelectPreviousChar;
-    if (selects || (!cursor.hasSelection() && (event == QKeySequence::MoveToNextChar ||
-                                               event == QKeySequence::MoveToPreviousChar))) {
-        QPlainTextEdit::keyPressEvent(event);
-        // Both sides of a soft break are one place in the user's text: a step across it alone
-        // would move the cursor by no character.
-        QTextCursor moved = textCursor();
-        const int position = moved.position();
-        if (std::abs(position - cursor.position()) == 1 &&
-            m_softBreaks.IsSoft(std::min(position, cursor.position()))) {
-            moved.movePosition(position > cursor.position() ? QTextCursor::NextCharacter
-                                                            : QTextCursor::PreviousCharacter,
-                               selects ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
-            setTextCursor(moved);
-        }
-        return;
+    if (!selects && (cursor.hasSelection() || (event != QKeySequence::MoveToNextChar &&
+                                               event != QKeySequence::MoveToPreviousChar))) {
+        return false;
     }
-    const bool deletesBack =
+    QPlainTextEdit::keyPressEvent(event);
+    // Both sides of a soft break are one place in the user's text: a step across it alone
+    // would move the cursor by no character.
+    QTextCursor moved = textCursor();
+    const int position = moved.position();
+    if (std::abs(position - cursor.position()) == 1 &&
+        m_softBreaks.IsSoft(std::min(position, cursor.position()))) {
+        moved.movePosition(position > cursor.position() ? QTextCursor::NextCharacter
+                                                        : QTextCursor::PreviousCharacter,
+                           selects ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        setTextCursor(moved);
+    }
+    return true;
+}
+
+ChangeFilteredTextEdit::KeyEdit ChangeFilteredTextEdit::ReadKeyEdit(QKeyEvent* event) {
+    KeyEdit edit;
+    edit.deletesBack =
         event == QKeySequence::DeleteStartOfWord ||
         (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier));
-    const bool deletesForward =
-        event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord;
-    if (!cursor.hasSelection() && (deletesBack || deletesForward)) {
+    edit.deletesForward = event == QKeySequence::Delete || event == QKeySequence::DeleteEndOfWord;
+    const bool deletes = edit.deletesBack || edit.deletesForward;
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() && deletes) {
+        // A deletion at a soft break takes the character beyond it.
         const int position = cursor.position();
-        if (deletesBack) {
+        if (edit.deletesBack) {
             while (cursor.position() > 0 && m_softBreaks.IsSoft(cursor.position() - 1)) {
                 cursor.setPosition(cursor.position() - 1);
             }
@@ -214,35 +239,39 @@ void ChangeFilteredTextEdit::keyPressEvent(QKeyEvent* event) {
             setTextCursor(cursor);
         }
     }
-    const bool mayJoin = cursor.hasSelection() || ((deletesBack || deletesForward) &&
-                                                   (cursor.atBlockStart() || cursor.atBlockEnd()));
-    const QString typed = event->text();
-    const bool mayLengthen = cursor.block().length() + typed.size() > SoftLineBreaks::LongestBlock;
-    const bool types = !typed.isEmpty() && typed.front().isPrint() &&
-                       !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-    const bool cuts = event == QKeySequence::Cut && cursor.hasSelection();
+    const bool mayJoin =
+        cursor.hasSelection() || (deletes && (cursor.atBlockStart() || cursor.atBlockEnd()));
+    edit.typed = event->text();
+    const bool mayLengthen =
+        cursor.block().length() + edit.typed.size() > SoftLineBreaks::LongestBlock;
+    edit.types = !edit.typed.isEmpty() && edit.typed.front().isPrint() &&
+                 !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    edit.cuts = event == QKeySequence::Cut && cursor.hasSelection();
     // A key that types, deletes or cuts and may join blocks or make one too long is made an
-    // edit of its own here, in which the blocks are marked and split too, so that undo and
-    // redo go through states that need neither. Qt's own handling of the key could not be
-    // wrapped so: inside an edit block, Qt goes on to show the cursor through the lines its
-    // block had before the key, which a block joined to the next no longer matches, and
-    // reads past them. Other keys keep Qt's own undo steps, which run typing together; what
-    // one of them joins or lengthens is split right after it (a paste splits its own).
-    if (!(mayJoin || mayLengthen) || !(types || cuts || deletesBack || deletesForward)) {
-        QPlainTextEdit::keyPressEvent(event);
-        return;
-    }
-    if (cuts) {
+    // edit of its own, in which the blocks are marked and split too, so that undo and redo go
+    // through states that need neither. Qt's own handling of the key could not be wrapped
+    // so: inside an edit block, Qt goes on to show the cursor through the lines its block had
+    // before the key, which a block joined to the next no longer matches, and reads past
+    // them. Other keys keep Qt's own undo steps, which run typing together; what one of them
+    // joins or lengthens is split right after it (a paste splits its own).
+    edit.makesOwnEdit = (mayJoin || mayLengthen) && (edit.types || edit.cuts || deletes);
+    return edit;
+}
+
+void ChangeFilteredTextEdit::EditAndAdjust(QKeyEvent* event, const KeyEdit& edit) {
+    if (edit.cuts) {
         copy();
     }
+    QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
-    if (types) {
-        cursor.insertText(typed);
+    if (edit.types) {
+        cursor.insertText(edit.typed);
     } else if (!cursor.hasSelection()) {
         if (event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteEndOfWord) {
-            cursor.movePosition(deletesBack ? QTextCursor::PreviousWord : QTextCursor::NextWord,
-                                QTextCursor::KeepAnchor);
-        } else if (deletesBack) {
+            cursor.movePosition(
+                edit.deletesBack ? QTextCursor::PreviousWord : QTextCursor::NextWord,
+                QTextCursor::KeepAnchor);
+        } else if (edit.deletesBack) {
             cursor.deletePreviousChar();
         } else {
             cursor.deleteChar();

@@ -12,8 +12,8 @@
 
 namespace kelma::ui {
 
-GutteredTextEdit::GutteredTextEdit(QWidget* parent)
-    : ChangeFilteredTextEdit(parent), m_gutter(new LineGutter(this)) {
+GutteredTextEdit::GutteredTextEdit(IncrementalTextDecoder& lines, QWidget* parent)
+    : ChangeFilteredTextEdit(lines, parent), m_gutter(new LineGutter(this)) {
     m_gutter->setObjectName(QStringLiteral("LineGutter"));
     connect(document(), &QTextDocument::contentsChange, this, [this] { m_firstLines.clear(); });
     // The gutter is a handful of marks: drawing it whole costs less than working out which.

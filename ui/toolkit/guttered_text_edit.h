@@ -21,7 +21,8 @@ class GutteredTextEdit : public ChangeFilteredTextEdit {
     Q_OBJECT
 
   public:
-    explicit GutteredTextEdit(QWidget* parent = nullptr);
+    /// `lines` as for `ChangeFilteredTextEdit`.
+    explicit GutteredTextEdit(IncrementalTextDecoder& lines, QWidget* parent = nullptr);
 
     LineGutter* Gutter() const { return m_gutter; }
 

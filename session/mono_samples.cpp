@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace kelma::ui {
+namespace kelma {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::vector<float> MonoSamples::Take(const QByteArray& bytes) {
     return mono;
 }
 
-}  // namespace kelma::ui
+}  // namespace kelma

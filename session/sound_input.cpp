@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "sound_input.h"
 
-#include "session/pass_picture.h"
+#include "pass_picture.h"
 
 #include <QAudioSource>
 #include <QMediaDevices>
@@ -13,7 +13,7 @@
 #include <chrono>
 #include <utility>
 
-namespace kelma::ui {
+namespace kelma {
 
 namespace {
 
@@ -262,4 +262,4 @@ void SoundInput::Fail(const QString& reason) {
     EndDecoding();
 }
 
-}  // namespace kelma::ui
+}  // namespace kelma

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
 // SPDX-License-Identifier: ISC
-#include "ui/mono_samples.h"
+#include "session/mono_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace kelma::ui {
+namespace kelma {
 namespace {
 
 QAudioFormat Format(QAudioFormat::SampleFormat sampleFormat, int channels) {
@@ -68,4 +68,4 @@ TEST(MonoSamples, AFrameCutShortByABlockIsFinishedByTheNext) {
 }
 
 }  // namespace
-}  // namespace kelma::ui
+}  // namespace kelma

@@ -20,7 +20,7 @@ class QIODevice;
 class QThread;
 class QTimer;
 
-namespace kelma::ui {
+namespace kelma {
 
 /// Listens to a sound card input and decodes what it hears as it comes: the audio core runs
 /// on a thread of its own, so a long search never holds up the window, and every result
@@ -82,4 +82,4 @@ class SoundInput : public QObject {
     std::optional<QString> m_failure;
 };
 
-}  // namespace kelma::ui
+}  // namespace kelma

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace kelma::ui {
+namespace kelma {
 
 /// Turns the blocks a sound card gives into mono samples in -1..1. A block need not end on
 /// a whole frame: the bytes of a frame cut short are kept and finished by the next block,
@@ -24,4 +24,4 @@ class MonoSamples {
     QByteArray m_partial;  ///< the start of a frame that the last block cut short
 };
 
-}  // namespace kelma::ui
+}  // namespace kelma
