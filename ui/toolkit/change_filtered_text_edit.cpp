@@ -215,6 +215,23 @@ bool ChangeFilteredTextEdit::StepsOverSoftBreak(QKeyEvent* event) {
     return true;
 }
 
+void ChangeFilteredTextEdit::StepPastSoftBreaks(QTextCursor& cursor, bool back) {
+    // A deletion at a soft break takes the character beyond it.
+    const int position = cursor.position();
+    if (back) {
+        while (cursor.position() > 0 && m_softBreaks.IsSoft(cursor.position() - 1)) {
+            cursor.setPosition(cursor.position() - 1);
+        }
+    } else {
+        while (m_softBreaks.IsSoft(cursor.position())) {
+            cursor.setPosition(cursor.position() + 1);
+        }
+    }
+    if (cursor.position() != position) {
+        setTextCursor(cursor);
+    }
+}
+
 ChangeFilteredTextEdit::KeyEdit ChangeFilteredTextEdit::ReadKeyEdit(QKeyEvent* event) {
     KeyEdit edit;
     edit.deletesBack =
@@ -224,20 +241,7 @@ ChangeFilteredTextEdit::KeyEdit ChangeFilteredTextEdit::ReadKeyEdit(QKeyEvent* e
     const bool deletes = edit.deletesBack || edit.deletesForward;
     QTextCursor cursor = textCursor();
     if (!cursor.hasSelection() && deletes) {
-        // A deletion at a soft break takes the character beyond it.
-        const int position = cursor.position();
-        if (edit.deletesBack) {
-            while (cursor.position() > 0 && m_softBreaks.IsSoft(cursor.position() - 1)) {
-                cursor.setPosition(cursor.position() - 1);
-            }
-        } else {
-            while (m_softBreaks.IsSoft(cursor.position())) {
-                cursor.setPosition(cursor.position() + 1);
-            }
-        }
-        if (cursor.position() != position) {
-            setTextCursor(cursor);
-        }
+        StepPastSoftBreaks(cursor, edit.deletesBack);
     }
     const bool mayJoin =
         cursor.hasSelection() || (deletes && (cursor.atBlockStart() || cursor.atBlockEnd()));

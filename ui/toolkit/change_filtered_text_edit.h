@@ -77,6 +77,8 @@ class ChangeFilteredTextEdit : public QPlainTextEdit {
     /// What the key does; a deletion at a soft break first moves the cursor beyond it, so
     /// that it takes the character there and not the break alone.
     KeyEdit ReadKeyEdit(QKeyEvent* event);
+    /// Moves `cursor`, and the box's cursor with it, back or on past the soft breaks there.
+    void StepPastSoftBreaks(QTextCursor& cursor, bool back);
     /// Makes the key's edit, marking and splitting its block in the same undo step.
     void EditAndAdjust(QKeyEvent* event, const KeyEdit& edit);
 
