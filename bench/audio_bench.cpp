@@ -11,11 +11,11 @@
 #include "audio/recording_decoder.h"
 #include "audio/recording_file.h"
 #include "bench_scoring.h"
-#include "cw_generator.h"
 #include "decoder/beacon_line.h"
 #include "keyed_recording.h"
 #include "outside_keyer.h"
 #include "pass_channel.h"
+#include "testsignals/cw_generator.h"
 
 #include <CLI/CLI.hpp>
 

@@ -3,9 +3,9 @@
 #include "bench_scoring.h"
 
 #include "audio/recording_decoder.h"
-#include "cw_generator.h"
 #include "decoder/beacon_line.h"
 #include "keyed_recording.h"
+#include "testsignals/cw_generator.h"
 
 #include <algorithm>
 #include <ctime>

@@ -6,10 +6,10 @@
 // the decoding of recordings. The lines may be keyed by our own generator or by another
 // program's, and sent through the fading, nulls and Doppler of a pass.
 
-#include "cw_generator.h"
 #include "keyed_recording.h"
 #include "outside_keyer.h"
 #include "pass_channel.h"
+#include "testsignals/cw_generator.h"
 
 #include <CLI/CLI.hpp>
 

@@ -3,8 +3,8 @@
 #include "keyed_recording.h"
 
 #include "audio/recording_reader.h"
-#include "cw_generator.h"
 #include "pass_channel.h"
+#include "testsignals/cw_generator.h"
 
 #include <algorithm>
 #include <memory>

@@ -16,8 +16,8 @@ namespace kelma::ui {
 
 namespace {
 
-// The design's outer size, 8280 x 5205 twips, leaves a client area too low for the
-// disclaimer at 3840 + 1215; this one holds every control with room below.
+// An outer size of 8280 x 5205 twips would leave a client area too low for the disclaimer
+// at 3840 + 1215; this one holds every control with room below.
 constexpr int ClientWidth = 8160;
 constexpr int ClientHeight = 5175;
 
@@ -46,7 +46,7 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
-/// A one-line label in the design's font, shrunk where the system's font is too wide for it.
+/// A one-line label in the window's font, shrunk where the system's font is too wide for it.
 QLabel* CreateLabel(QWidget* parent, const char* objectName, const QString& text,
                     const QRect& geometry, const QFont& font = SansSerif(8.25)) {
     auto* label = new QLabel(text, parent);

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace kelma::ui {
 
-// The designs' sizes were measured for narrower fonts than most systems have. These shrink a
+// The windows' twip sizes were measured for narrower fonts than most systems have. These shrink a
 // control's font, down to a legible minimum, until its text fits.
 
 /// Until `sample` fits the control's width, less `margins`.

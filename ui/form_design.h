@@ -59,8 +59,8 @@ constexpr int ValueHeight = 285;
 constexpr int UnitLeft = 3360;
 constexpr int UnitWidth = 375;
 
-// The design's own outer size leaves too little room for its bottom row and the paste box's
-// right edge; the client area instead holds every control with a 120-twip margin.
+// The outer size the rows were first laid out in leaves too little room for the bottom row and the
+// paste box's right edge; the client area instead holds every control with a 120-twip margin.
 constexpr int ClientWidth = 11535 + 120;
 constexpr int ClientHeight = 8520 + 375 + 120;
 

@@ -47,7 +47,7 @@ const QColor PasteBoxBackground(240, 240, 240);
 const QColor ValueBackground(255, 255, 255);
 const QColor SelectedValueBackground(255, 255, 192);
 
-/// The system's sans serif at the design's sizes, which name fonts of another platform.
+/// The system's sans serif at the layout's point sizes, first chosen for another platform's fonts.
 QFont DesignFont(qreal pointSize, bool bold = false) {
     QFont font = QApplication::font();
     font.setPointSizeF(pointSize);

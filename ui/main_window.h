@@ -35,7 +35,7 @@ class OptionButton;
 class PasteMarks;
 
 /// The main window: paste box, readout of one frame, item selection, history chart and frame
-/// scroll bar. Every control carries its design name as objectName, so tests and automation
+/// scroll bar. Every control carries a fixed objectName from its layout, so tests and automation
 /// find `Text8`, `HScroll1` or `Text1_14` by name.
 class MainWindow : public QMainWindow {
     Q_OBJECT

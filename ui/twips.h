@@ -6,7 +6,7 @@
 
 namespace kelma::ui {
 
-// The windows' designs are drawn in twips (1/1440 inch). At 15 twips to the pixel they map to
+// The windows' layouts are written in twips (1/1440 inch). At 15 twips to the pixel they map to
 // Qt's device-independent pixels, so the windows scale with the screen's DPI.
 
 constexpr int Twips(int twips) {

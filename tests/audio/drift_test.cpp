@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "audio/morse_code.h"
 #include "audio/recording_decoder.h"
-#include "cw_generator.h"
+#include "testsignals/cw_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +108,10 @@ struct DriftCase {
     const char* name;
     Recording (*record)();
 };
+
+void PrintTo(const DriftCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DriftingTone : public testing::TestWithParam<DriftCase> {};
 

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
 // SPDX-License-Identifier: ISC
 #include "audio/recording_decoder.h"
-#include "cw_generator.h"
 #include "decoder/beacon_line.h"
+#include "testsignals/cw_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +111,10 @@ struct FadingCase {
     /// a level held through the fades read 0, 3 and 0.
     int leastRight;
 };
+
+void PrintTo(const FadingCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class FadingPath : public testing::TestWithParam<FadingCase> {};
 

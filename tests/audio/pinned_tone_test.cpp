@@ -5,7 +5,7 @@
 // it, where keying is heard instead once a while has passed without, and once it is back.
 
 #include "audio/recording_decoder.h"
-#include "cw_generator.h"
+#include "testsignals/cw_generator.h"
 
 #include <gtest/gtest.h>
 

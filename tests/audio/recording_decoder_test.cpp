@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: ISC
 #include "audio/recording_decoder.h"
 
-#include "cw_generator.h"
 #include "decoder/beacon_line.h"
+#include "testsignals/cw_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +71,10 @@ struct CleanCase {
     int sampleRate;
 };
 
+void PrintTo(const CleanCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class CleanRecording : public testing::TestWithParam<CleanCase> {};
 
 TEST_P(CleanRecording, TranscribesEveryLineExactlyWithItsTime) {
@@ -133,6 +137,10 @@ struct HardCase {
     std::size_t mostErrors;
 };
 
+void PrintTo(const HardCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 PassOptions Hard(double snrDb, std::uint64_t seed) {
     PassOptions options;
     options.frameCount = 3;
@@ -193,6 +201,10 @@ struct LiveCase {
     /// Seconds of audio fed after a line's end by the time the line comes out, at most.
     double mostLateSeconds;
 };
+
+void PrintTo(const LiveCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class Listening : public testing::TestWithParam<LiveCase> {};
 

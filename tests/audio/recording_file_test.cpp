@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "audio/recording_file.h"
 
-#include "cw_generator.h"
+#include "testsignals/cw_generator.h"
 
 #include <gtest/gtest.h>
 

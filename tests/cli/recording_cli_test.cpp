@@ -3,8 +3,8 @@
 
 // Runs kelma4-decode on recordings, as a station's scripts would.
 
-#include "cw_generator.h"
 #include "support/program_run.h"
+#include "testsignals/cw_generator.h"
 
 #include <gtest/gtest.h>
 

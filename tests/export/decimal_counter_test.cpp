@@ -17,6 +17,10 @@ struct CounterCase {
     std::vector<std::uint64_t> numbers;
 };
 
+void PrintTo(const CounterCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class DecimalCounterTest : public testing::TestWithParam<CounterCase> {};
 
 TEST_P(DecimalCounterTest, WritesEachNumberAsToStringDoes) {

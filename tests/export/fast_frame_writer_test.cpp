@@ -18,6 +18,10 @@ struct NumbersCase {
     std::vector<std::pair<std::int64_t, std::int64_t>> lineAndFrame;
 };
 
+void PrintTo(const NumbersCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class RecordLengthTest : public testing::TestWithParam<NumbersCase> {};
 
 // An input held back is placed by the lengths alone, so a length one off shifts every record

@@ -22,6 +22,10 @@ struct GatheredCase {
     bool isHex;
 };
 
+void PrintTo(const GatheredCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 /// The payload as the line scan leaves it: its characters, zeros after them.
 FoundPayload Gathered(const std::string& characters) {
     FoundPayload found;

@@ -6,12 +6,12 @@
 
 #include "session/decode_session.h"
 
-#include "cw_generator.h"
 #include "decoder/text_decoding.h"
 #include "loginput/log_file.h"
 #include "paste_text.h"
 #include "support/payload_lines.h"
 #include "support/temp_folder.h"
+#include "testsignals/cw_generator.h"
 
 #include <QDir>
 #include <QSignalSpy>

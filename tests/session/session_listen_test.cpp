@@ -5,7 +5,6 @@
 // test server's null sink comes back through its monitor, offered as an input
 // (tools/start-test-sound-server), and the session decodes it as it plays.
 
-#include "cw_generator.h"
 #include "decoder/text_decoding.h"
 #include "paste_text.h"
 #include "session/decode_session.h"
@@ -15,6 +14,7 @@
 #include "support/payload_lines.h"
 #include "support/temp_folder.h"
 #include "support/test_sound_server.h"
+#include "testsignals/cw_generator.h"
 
 #include <QDir>
 #include <QPointer>

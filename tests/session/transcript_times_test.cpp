@@ -20,6 +20,10 @@ struct ShiftCase {
     std::map<std::int64_t, std::int64_t> expected;
 };
 
+void PrintTo(const ShiftCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class TranscriptTimesShift : public testing::TestWithParam<ShiftCase> {};
 
 TEST_P(TranscriptTimesShift, MovesTheLinesAfterTheEditOnly) {

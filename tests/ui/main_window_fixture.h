@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
-// A main window driven through its controls, found by their design names.
+// A main window driven through its controls, found by their object names.
 
 #include "ui/item_chart_view.h"
 #include "ui/main_window.h"

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
 // SPDX-License-Identifier: ISC
 
-// Drives the main window through its controls, found by their design names.
+// Drives the main window through its controls, found by their object names.
 
 #include "decoder/text_decoding.h"
 #include "main_window_fixture.h"

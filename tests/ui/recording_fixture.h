@@ -4,10 +4,10 @@
 
 // A window beside synthetic recordings of beacon passes, made from fixed seeds.
 
-#include "cw_generator.h"
 #include "decoder/frame_store.h"
 #include "decoder/text_decoding.h"
 #include "main_window_fixture.h"
+#include "testsignals/cw_generator.h"
 #include "ui/audio_window.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
 // SPDX-License-Identifier: ISC
-#include "cw_generator.h"
+#include "testsignals/cw_generator.h"
 
 #include "audio/morse_code.h"
 
