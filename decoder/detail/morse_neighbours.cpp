@@ -55,7 +55,6 @@ bool OneElementTurned(std::string_view a, std::string_view b) {
 struct Run {
     char element;
     std::size_t length;
-    friend bool operator==(const Run&, const Run&) = default;
 };
 
 std::vector<Run> Runs(std::string_view code) {
