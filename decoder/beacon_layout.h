@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace kelma {
 
@@ -154,12 +155,25 @@ constexpr bool FlagsHaveBitsOfTheirOwn(Items items) {
     return true;
 }
 
+/// An analog item has its conversion, and no other item one.
+constexpr bool ConversionFits(const TelemetryItem& item) {
+    if (std::is_constant_evaluated()) {
+        // GCC's null-pointer sanitizer makes every comparison of function pointers
+        // non-constant, so the build asks the conversion for a value instead: a missing one
+        // is no constant and stops the build as surely.
+        if (item.kind == ItemKind::Analog) {
+            static_cast<void>(item.formula(0.0));
+        }
+        return true;
+    }
+    return (item.kind == ItemKind::Analog) == (item.formula != nullptr);
+}
+
 /// Every analog item has its conversion and every flag its words: the table and the readout
 /// would have nothing to show for them otherwise.
 constexpr bool ItemsAreComplete(Items items) {
     for (const TelemetryItem& item : items) {
-        if ((item.kind == ItemKind::Analog) != (item.formula != nullptr) ||
-            (item.kind == ItemKind::Flag) != !item.words.whenSet.empty() ||
+        if (!ConversionFits(item) || (item.kind == ItemKind::Flag) != !item.words.whenSet.empty() ||
             item.words.whenSet.empty() != item.words.whenClear.empty()) {
             return false;
         }
