@@ -27,6 +27,7 @@ struct Choices {
     std::string inputName = "auto";
     bool transcript = false;
     audio::DecoderOptions recording;
+    std::string start;
     std::vector<std::string> files;
 };
 
@@ -58,6 +59,17 @@ void AddOptions(CLI::App& app, Choices& choices) {
     app.add_option("--wpm", choices.recording.wpm, "Speed of the beacon in a recording, when known")
         ->check(CLI::Range(5.0, 60.0))
         ->option_text("N");
+    app.add_option("--start", choices.start,
+                   "When the recordings began, as ISO 8601 UTC (2026-03-01T12:00:00Z), for the "
+                   "utc column; without it, a stamp in a recording's name or metadata gives it")
+        ->check(
+            [](const std::string& text) {
+                return audio::ParseUtcText(text)
+                           ? std::string()
+                           : "not a UTC time such as 2026-03-01T12:00:00Z: " + text;
+            },
+            "UTC")
+        ->option_text("UTC");
     app.add_option("FILE", choices.files,
                    "Beacon logs or recordings to decode; none, or -, reads a log from standard "
                    "input");
@@ -81,6 +93,7 @@ RunOptions RunOptionsOf(const Choices& choices) {
                                                 : InputKind::Auto,
         .transcript = choices.transcript,
         .recording = choices.recording,
+        .start = choices.start.empty() ? std::nullopt : audio::ParseUtcText(choices.start),
     };
 }
 
@@ -101,7 +114,7 @@ int RunCommandLine(int argc, char** argv) {
         std::fprintf(stderr,
                      "kelma4-decode: %s\nUsage: kelma4-decode [--format csv|jsonl] [FILE...]\n"
                      "  for recordings also: [--input auto|text|audio] [--transcript] "
-                     "[--tone HZ] [--wpm N]\n"
+                     "[--tone HZ] [--wpm N] [--start UTC]\n"
                      "Try 'kelma4-decode --help' for more information.\n",
                      TerminalText(error.what()).c_str());
         return ExitUsage;

@@ -91,7 +91,9 @@ std::string FailureReason(const PieceResult& result) {
 PieceResult DecodeRecordingOrCopyLog(int fd, const std::string& name, bool isRecording,
                                      const RunOptions& options, ChunkSink& sink) {
     if (isRecording) {
-        return DecodeRecording(name, options.recording, options.transcript, options.format,
+        const std::optional<audio::UnixMilliseconds> start =
+            options.start ? options.start : audio::RecordingStart(name);
+        return DecodeRecording(name, {options.recording, options.transcript, options.format, start},
                                RegularFileSize(fd), sink);
     }
     return CopyInput(fd, sink);

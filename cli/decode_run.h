@@ -31,6 +31,9 @@ struct RunOptions {
     /// The text read from recordings instead of their records; logs are copied as they are.
     bool transcript = false;
     audio::DecoderOptions recording{};  ///< what the user pinned of the signal
+    /// When every recording began, as the user gave it; otherwise each recording's own
+    /// stamp (in its name or metadata) gives its frames' UTC times.
+    std::optional<audio::UnixMilliseconds> start = std::nullopt;
 };
 
 /// A whole run of the batch decoder: the records of every input, in the order given, on

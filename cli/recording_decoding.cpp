@@ -27,6 +27,15 @@ class PinnedToneNote final : public audio::DecoderObserver {
     std::string text;
 };
 
+std::optional<std::int64_t> UtcOfLine(std::optional<audio::UnixMilliseconds> start,
+                                      double startSeconds) {
+    constexpr double MsPerSecond = 1000;
+    if (!start) {
+        return std::nullopt;
+    }
+    return *start + std::llround(startSeconds * MsPerSecond);
+}
+
 }  // namespace
 
 std::string PinnedToneMissText(const audio::PinnedToneMiss& miss) {
@@ -48,17 +57,17 @@ bool IsRecording(const std::string& file, InputKind kind) {
             audio::ProbeFile(file) == audio::FileKind::Recording);
 }
 
-PieceResult DecodeRecording(const std::string& path, const audio::DecoderOptions& options,
-                            bool transcript, ExportFormat format,
+PieceResult DecodeRecording(const std::string& path, const RecordingChoices& choices,
                             std::optional<std::uint64_t> fileBytes, ChunkSink& sink) {
-    FrameExporter exporter(format, path);
+    const audio::DecoderOptions& options = choices.decoder;
+    FrameExporter exporter(choices.format, path);
     ChunkWriter chunks(sink);
     PieceResult result;
     std::string record;
     const auto onLine = [&](const audio::TranscribedLine& line) {
         ++result.lines;
         record.clear();
-        if (transcript) {
+        if (choices.transcript) {
             record = line.text + '\n';
         } else {
             // Free text that happens to hold 21 characters besides the call sign and the
@@ -70,7 +79,8 @@ PieceResult DecodeRecording(const std::string& path, const audio::DecoderOptions
             }
             exporter.Append(record,
                             {result.lines, ++result.payloads, payload, DecodeBeaconLine(payload),
-                             line.startSeconds, line.PayloadConfidence()});
+                             line.startSeconds, line.PayloadConfidence(),
+                             UtcOfLine(choices.start, line.startSeconds)});
         }
         if (char* out = chunks.Room(record.size())) {
             chunks.Wrote(std::copy(record.begin(), record.end(), out));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/recording_decoder.h"
+#include "audio/recording_start.h"
 #include "export/frame_export.h"
 #include "log_decoding.h"
 #include "output_chunk.h"
@@ -23,15 +24,24 @@ bool IsRecording(const std::string& file, InputKind kind);
 /// What the run tells of a recording where no keying was heard near the pinned tone.
 std::string PinnedToneMissText(const audio::PinnedToneMiss& miss);
 
+/// What the user chose for the recordings of a run.
+struct RecordingChoices {
+    audio::DecoderOptions decoder;
+    bool transcript = false;
+    ExportFormat format = ExportFormat::Csv;
+    /// When the recording began; each record's UTC time is this plus its line's start.
+    std::optional<audio::UnixMilliseconds> start = std::nullopt;
+};
+
 /// Decodes the recording at `path` on this thread, in constant memory, to `sink`: with
 /// `transcript` each transmission as one log line, otherwise one record of `format` per
-/// payload with the line's start time and the chance that its payload is right. Lines are numbered
+/// payload with the line's start time, its UTC time when the start is known, and the chance
+/// that its payload is right. Lines are numbered
 /// as the transcript numbers them, so that a transcript saved as a log gives the same records.
 /// While the output waits for them, the records go out as they are read, with the share of
 /// `fileBytes` read so far. With the tone pinned and no keying near it, the result's notice says
 /// so.
-PieceResult DecodeRecording(const std::string& path, const audio::DecoderOptions& options,
-                            bool transcript, ExportFormat format,
+PieceResult DecodeRecording(const std::string& path, const RecordingChoices& choices,
                             std::optional<std::uint64_t> fileBytes, ChunkSink& sink);
 
 }  // namespace kelma::cli

@@ -4,6 +4,7 @@
 
 #include "file_name_text.h"
 #include "loginput/utf8_decoder.h"
+#include "utc_text.h"
 
 #include <algorithm>
 #include <array>
@@ -121,6 +122,21 @@ void AppendJsonString(std::string& out, std::u16string_view text) {
     out.push_back('"');
 }
 
+/// A moment that has no ISO 8601 text (a year beyond 9999) is as unknown as no moment.
+void AppendJsonUtc(std::string& out, std::optional<std::int64_t> unixMilliseconds) {
+    std::string text;
+    if (unixMilliseconds) {
+        AppendUtcText(text, *unixMilliseconds);
+    }
+    if (text.empty()) {
+        out.append("null");
+        return;
+    }
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+}
+
 }  // namespace
 
 void AppendUtf8(std::string& out, std::u16string_view text) {
@@ -146,7 +162,7 @@ void AppendUtf8(std::string& out, std::u16string_view text) {
 }
 
 std::string CsvHeader() {
-    std::string header = "file,line,time,frame,payload,confidence";
+    std::string header = "file,line,time,utc,frame,payload,confidence";
     for (const TelemetryItem& item : ItemCatalogue) {
         header.push_back(',');
         header.append(item.column);
@@ -192,6 +208,10 @@ void FrameExporter::Append(std::string& out, const ExportedFrame& frame) {
             AppendFixed(out, *time, TimeDecimals);
         }
         out.push_back(',');
+        if (frame.utcMilliseconds) {
+            AppendUtcText(out, *frame.utcMilliseconds);
+        }
+        out.push_back(',');
         AppendNumber(out, frame.frame);
         out.push_back(',');
         AppendCsvField(out, frame.payload);
@@ -219,6 +239,8 @@ void FrameExporter::Append(std::string& out, const ExportedFrame& frame) {
     AppendNumber(out, frame.line);
     out.append(",\"time\":");
     appendOptional(time, TimeDecimals);
+    out.append(",\"utc\":");
+    AppendJsonUtc(out, frame.utcMilliseconds);
     out.append(",\"frame\":");
     AppendNumber(out, frame.frame);
     out.append(",\"payload\":");

@@ -22,11 +22,15 @@ struct ExportedFrame {
     std::optional<double> time = std::nullopt;
     /// The chance that the whole payload is right, 0 to 1; none for text.
     std::optional<double> confidence = std::nullopt;
+    /// When the line began, in milliseconds since 1970-01-01T00:00:00Z; none when the input
+    /// does not say when it was heard.
+    std::optional<std::int64_t> utcMilliseconds = std::nullopt;
 };
 
 enum class ExportFormat { Csv, JsonLines };
 
-/// The CSV header line, LF included: file,line,time,frame,payload,confidence and the item
+/// The CSV header line, LF included: file,line,time,utc,frame,payload,confidence and the
+/// item
 /// columns of the catalogue.
 std::string CsvHeader();
 

@@ -17,7 +17,7 @@ std::string RunCsv(const FrameStore& store, std::u16string_view file,
         const auto index = static_cast<std::size_t>(position - 1);
         const HeardRecord when = index < heard.size() ? heard[index] : HeardRecord{};
         exporter.Append(csv, {origin.Line(), position, origin.Payload(), store.Record(position),
-                              when.seconds, when.confidence});
+                              when.seconds, when.confidence, when.utcMilliseconds});
     }
     return csv;
 }

@@ -4,6 +4,7 @@
 
 #include "decoder/frame_store.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,11 +17,13 @@ namespace kelma {
 struct HeardRecord {
     std::optional<double> seconds;
     std::optional<double> confidence;
+    /// When the line began, in milliseconds since 1970-01-01T00:00:00Z, where known.
+    std::optional<std::int64_t> utcMilliseconds = std::nullopt;
 };
 
 /// The frames of a run, records 1 to `FrameCount`, as the batch decoder's CSV: the header and
 /// one row per record, with `file` in the file column (the log's or recording's path, or "-"
-/// for a paste). `heard[k]` fills the time and confidence of record k + 1, where given.
+/// for a paste). `heard[k]` fills the time, UTC time and confidence of record k + 1, where given.
 std::string RunCsv(const FrameStore& store, std::u16string_view file,
                    std::span<const HeardRecord> heard = {});
 

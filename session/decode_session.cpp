@@ -2,12 +2,16 @@
 // SPDX-License-Identifier: ISC
 #include "decode_session.h"
 
+#include "audio/recording_start.h"
 #include "export/run_export.h"
 #include "fileoutput/whole_file_writer.h"
 #include "loginput/log_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+
+#include <cmath>
 
 namespace kelma {
 
@@ -39,13 +43,25 @@ SessionChange DecodeSession::PlaceRecordsInTime() {
     }
     m_recordsHeard.assign(static_cast<std::size_t>(m_store.FrameCount()), HeardRecord{});
     if (!m_lineTimes.IsEmpty()) {
+        const std::optional<std::int64_t> start = RunStartUtc();
         for (int position = 1; position <= m_store.FrameCount(); ++position) {
             const std::int64_t line = m_store.Origin(position).Line();
-            m_recordsHeard[static_cast<std::size_t>(position - 1)] = {m_lineTimes.Seconds(line),
-                                                                      m_lineTimes.Confidence(line)};
+            const std::optional<double> seconds = m_lineTimes.Seconds(line);
+            const std::optional<std::int64_t> utc =
+                start && seconds ? std::optional(*start + std::llround(*seconds * 1000))
+                                 : std::nullopt;
+            m_recordsHeard[static_cast<std::size_t>(position - 1)] = {
+                seconds, m_lineTimes.Confidence(line), utc};
         }
     }
     return {true, std::nullopt, std::nullopt};
+}
+
+std::optional<std::int64_t> DecodeSession::RunStartUtc() const {
+    if (m_clockStart) {
+        return m_clockStart->toMSecsSinceEpoch();
+    }
+    return m_recordingPath.isEmpty() ? std::nullopt : m_recordingStart;
 }
 
 std::optional<double> DecodeSession::RecordSeconds(int position) const {
@@ -71,6 +87,7 @@ std::unique_ptr<RecordingLoad> DecodeSession::StartRecordingLoad(
 
 SessionChange DecodeSession::AdoptRecording(const RecordingLoad& load) {
     m_recordingPath = load.Path();
+    m_recordingStart = audio::RecordingStart(QFile::encodeName(load.Path()).toStdString());
     m_openLogPath.clear();
     m_clockStart.reset();
     m_lineTimes.Clear();

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -149,12 +150,17 @@ class DecodeSession {
     bool m_runIsPasteBox = true;
     QString m_infoNotice;     ///< what went wrong with the info file of the run's log
     QString m_recordingPath;  ///< the recording the transcript came from, if any
-    QString m_openLogPath;    ///< the log opened last, until a recording or listening follows
+    /// When that recording began, by the stamp in its name or its metadata.
+    std::optional<std::int64_t> m_recordingStart;
+    QString m_openLogPath;  ///< the log opened last, until a recording or listening follows
     TranscriptTimes m_lineTimes;
     std::optional<QDateTime> m_clockStart;
     std::int64_t m_pasteLineCount = 1;  ///< the paste box's lines before its latest edit
     std::int64_t m_pasteLength = 0;     ///< and its document's units
     std::vector<HeardRecord> m_recordsHeard;
+
+    /// When the seconds of the run's lines count from: listening's start or the recording's.
+    std::optional<std::int64_t> RunStartUtc() const;
 };
 
 }  // namespace kelma

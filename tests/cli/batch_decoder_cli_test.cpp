@@ -53,9 +53,11 @@ TEST_F(BatchDecoderProgram, JsonLinesHaveOneObjectPerPayload) {
     const ProgramRun json = Start(std::string("--format jsonl ") + SampleLog, Examples);
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(LineCount(json.out), LineCount(csv.out) - 1);
-    EXPECT_EQ(json.out.rfind(
-                  "{\"file\":\"pass-2016-02-23.log\",\"line\":3,\"time\":null,\"frame\":1,", 0),
-              0u);
+    EXPECT_EQ(
+        json.out.rfind(
+            "{\"file\":\"pass-2016-02-23.log\",\"line\":3,\"time\":null,\"utc\":null,\"frame\":1,",
+            0),
+        0u);
 }
 
 TEST_F(BatchDecoderProgram, StandardInputIsNamedDash) {
@@ -65,7 +67,7 @@ TEST_F(BatchDecoderProgram, StandardInputIsNamedDash) {
         const ProgramRun run = Start(arguments, Examples);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(LineCount(run.out), expectedLines) << arguments;
-        EXPECT_NE(run.out.find("\n-,3,,1,"), std::string::npos) << arguments;
+        EXPECT_NE(run.out.find("\n-,3,,,1,"), std::string::npos) << arguments;
     }
 }
 
@@ -77,12 +79,12 @@ TEST_F(BatchDecoderProgram, WritesEveryPayloadBeyondAHundred) {
     log.close();
     const ProgramRun run = Start("long.log", m_dir);
     EXPECT_EQ(LineCount(run.out), 251u);
-    EXPECT_NE(run.out.find("\nlong.log,250,,250,"), std::string::npos);
+    EXPECT_NE(run.out.find("\nlong.log,250,,,250,"), std::string::npos);
 }
 
 TEST_F(BatchDecoderProgram, NumbersPayloadsPerFile) {
     const ProgramRun run = Start(std::string(SampleLog) + " " + SampleLog, Examples);
-    const std::string firstOfFile = "\npass-2016-02-23.log,3,,1,";
+    const std::string firstOfFile = "\npass-2016-02-23.log,3,,,1,";
     ASSERT_NE(run.out.find(firstOfFile), std::string::npos);
     EXPECT_NE(run.out.find(firstOfFile), run.out.rfind(firstOfFile));
     EXPECT_EQ(LineCount(run.out), 2 * LineCount(ReadFile(Examples / "pass-2016-02-23.csv")) - 1);
@@ -144,9 +146,9 @@ TEST_F(BatchDecoderProgram, FileNamesKeepTheirBytesApartAndAreNoFormulas) {
     }
     const ProgramRun csv = Start("'x\xFE.log' 'x\xE9.log' '=1+2.log'", m_dir);
     EXPECT_EQ(csv.status, 0) << csv.err;
-    EXPECT_NE(csv.out.find("\nx\\xFE.log,1,,1,"), std::string::npos) << csv.out;
-    EXPECT_NE(csv.out.find("\nx\\xE9.log,1,,1,"), std::string::npos) << csv.out;
-    EXPECT_NE(csv.out.find("\n\"'=1+2.log\",1,,1,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\nx\\xFE.log,1,,,1,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\nx\\xE9.log,1,,,1,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\n\"'=1+2.log\",1,,,1,"), std::string::npos) << csv.out;
 
     const ProgramRun json = Start("--format jsonl 'x\xFE.log' '=1+2.log'", m_dir);
     EXPECT_EQ(json.out.rfind("{\"file\":\"x\\\\xFE.log\",", 0), 0u) << json.out;
@@ -169,7 +171,7 @@ TEST_P(BatchDecoderFailure, ReportsAndExits) {
     const ProgramRun run = Start(GetParam().arguments, Examples);
     EXPECT_EQ(run.status, GetParam().status);
     EXPECT_NE(run.err.find(GetParam().errorText), std::string::npos) << run.err;
-    EXPECT_EQ(run.out.find("pass-2016-02-23.log,3,,1,") != std::string::npos,
+    EXPECT_EQ(run.out.find("pass-2016-02-23.log,3,,,1,") != std::string::npos,
               GetParam().otherInputDecoded);
 }
 

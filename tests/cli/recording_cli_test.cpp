@@ -29,7 +29,7 @@ using kelma::test::ProgramRun;
 using kelma::test::ReadFile;
 
 /// The records of a CSV output without the columns that tell where a frame came from (file,
-/// line, time, confidence): what must agree between a recording and its log.
+/// line, time, utc, confidence): what must agree between a recording and its log.
 std::vector<std::string> FrameColumns(const std::string& csv) {
     std::vector<std::string> records;
     std::istringstream lines(csv);
@@ -43,7 +43,7 @@ std::vector<std::string> FrameColumns(const std::string& csv) {
         }
         std::string kept;
         for (std::size_t index = 0; index < fields.size(); ++index) {
-            if (index != 0 && index != 1 && index != 2 && index != 5) {
+            if (index != 0 && index != 1 && index != 2 && index != 3 && index != 6) {
                 kept += fields[index] + ",";
             }
         }
@@ -120,6 +120,76 @@ class RecordingProgram : public kelma::test::ProgramTest {
     }
 };
 
+struct StartCase {
+    const char* name;
+    const char* arguments;
+    const char* file;
+    bool known;  ///< whether the frames carry 2026-03-01T12:00:00Z plus their time
+    friend void PrintTo(const StartCase& testCase, std::ostream* out) { *out << testCase.name; }
+};
+
+/// The milliseconds after 2026-03-01T12:00:00Z that a utc field gives, or -1 when it is
+/// some other day or hour.
+long long MillisecondsAfterNoon(const std::string& utc) {
+    const std::string noon = "2026-03-01T12:";
+    if (utc.size() != 24 || utc.compare(0, noon.size(), noon) != 0 || utc.back() != 'Z') {
+        return -1;
+    }
+    return std::stoll(utc.substr(14, 2)) * 60000 + std::stoll(utc.substr(17, 2)) * 1000 +
+           std::stoll(utc.substr(20, 3));
+}
+
+class RecordingStartProgram : public RecordingProgram,
+                              public testing::WithParamInterface<StartCase> {};
+
+TEST_P(RecordingStartProgram, GivesEachFrameTheStartPlusItsTime) {
+    const StartCase& c = GetParam();
+    WritePass(c.file, "ogg");
+    const ProgramRun run = Run(std::string(c.arguments) + " " + c.file);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> times = Field(run.out, 2);
+    const std::vector<std::string> utcs = Field(run.out, 3);
+    ASSERT_EQ(utcs.size(), 2u) << run.out;
+    for (std::size_t k = 0; k < utcs.size(); ++k) {
+        if (!c.known) {
+            EXPECT_EQ(utcs[k], "");
+            continue;
+        }
+        // The time column has two decimals; the utc column keeps the milliseconds.
+        EXPECT_NEAR(static_cast<double>(MillisecondsAfterNoon(utcs[k])), std::stod(times[k]) * 1000,
+                    5.0)
+            << utcs[k] << " at " << times[k];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordingStartProgram,
+    testing::Values(StartCase{"GivenOnTheCommandLine", "--start 2026-03-01T12:00:00Z", "pass.ogg",
+                              true},
+                    StartCase{"StampInTheName", "", "sat_2026-03-01T12-00-00.ogg", true},
+                    StartCase{"CommandLineBeforeName", "--start 2026-03-01T12:00:00Z",
+                              "sat_2026-03-01T13-00-00.ogg", true},
+                    StartCase{"Unknown", "", "pass.ogg", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordingProgram, StartMustBeAUtcTime) {
+    WritePass("pass.ogg", "ogg");
+    const ProgramRun run = Run("--start 2026-03-01T12:00:00+01:00 pass.ogg");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("2026-03-01T12:00:00Z"), std::string::npos) << run.err;
+}
+
+TEST_F(RecordingProgram, LogHasNoUtcEvenWithAStart) {
+    WritePass("pass.ogg", "ogg");
+    const ProgramRun run = Run("--start 2026-03-01T12:00:00Z truth.log");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& utc : Field(run.out, 3)) {
+        EXPECT_EQ(utc, "");
+    }
+    EXPECT_EQ(Field(run.out, 3).size(), 2u);
+}
+
 TEST_F(RecordingProgram, RecordingGivesTheFramesOfItsTrueLog) {
     WritePass("pass.ogg", "ogg");
     const ProgramRun fromAudio = Run("pass.ogg");
@@ -131,7 +201,7 @@ TEST_F(RecordingProgram, RecordingGivesTheFramesOfItsTrueLog) {
               fromLog.out.substr(0, fromLog.out.find('\n')));
     EXPECT_EQ(FrameColumns(fromAudio.out), FrameColumns(fromLog.out));
     EXPECT_EQ(Field(fromAudio.out, 2).front(), "1.50");  // the generator's lead-in
-    for (const std::string& confidence : Field(fromAudio.out, 5)) {
+    for (const std::string& confidence : Field(fromAudio.out, 6)) {
         EXPECT_EQ(confidence.size(), 5u) << confidence;  // 0.xxx or 1.000
     }
     for (const std::string& time : Field(fromLog.out, 2)) {
@@ -257,7 +327,7 @@ TEST_F(RecordingProgram, FreeTextThatLooksLikeAPayloadIsNoFrame) {
     EXPECT_EQ(transcript.out.substr(0, transcript.out.find('\n')), garbage);
     const ProgramRun frames = Run("pass.wav");
     EXPECT_EQ(frames.status, 0) << frames.err;
-    EXPECT_EQ(Field(frames.out, 4), std::vector<std::string>{"00B41E209088807095A3A"});
+    EXPECT_EQ(Field(frames.out, 5), std::vector<std::string>{"00B41E209088807095A3A"});
 }
 
 TEST_F(RecordingProgram, LevelWithoutKeyingGivesNoLine) {

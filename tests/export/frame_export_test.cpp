@@ -45,7 +45,7 @@ std::string Json(std::string_view file, const ExportedFrame& frame) {
 
 TEST(CsvExport, HeaderNamesEveryColumnOnce) {
     EXPECT_EQ(CsvHeader(),
-              "file,line,time,frame,payload,confidence,battery_voltage_mv,battery_current_ma,"
+              "file,line,time,utc,frame,payload,confidence,battery_voltage_mv,battery_current_ma,"
               "battery_temp_1_c,battery_temp_2_c,antenna_s_band_temp_c,tx1200_temp_c,"
               "board_temp_c,tx9600_temp_c,share_memory,reservation_command,operation_mode_flag,"
               "kill_switch_main,kill_switch_com,solar_cell_x,solar_cell_plus_y,"
@@ -55,7 +55,7 @@ TEST(CsvExport, HeaderNamesEveryColumnOnce) {
 
 TEST(CsvExport, WritesShortestRoundTripValues) {
     EXPECT_EQ(Csv("pass.log", {7, 2, u"00B41E209088807095A3A", WorkedExample}),
-              "pass.log,7,,2,00B41E209088807095A3A,," + std::string(WorkedExampleValues) + "\n");
+              "pass.log,7,,,2,00B41E209088807095A3A,," + std::string(WorkedExampleValues) + "\n");
 }
 
 struct TimingCase {
@@ -74,14 +74,15 @@ class ExportTimingTest : public testing::TestWithParam<TimingCase> {};
 TEST_P(ExportTimingTest, WritesTimeWithTwoDecimalsAndConfidenceWithThree) {
     const TimingCase& c = GetParam();
     const ExportedFrame frame{3, 1, u"00B41E209088807095A3A", WorkedExample, c.time, c.confidence};
-    EXPECT_EQ(Csv("-", frame), "-,3," + std::string(c.csvTime) + ",1,00B41E209088807095A3A," +
+    EXPECT_EQ(Csv("-", frame), "-,3," + std::string(c.csvTime) + ",,1,00B41E209088807095A3A," +
                                    std::string(c.csvConfidence) + "," +
                                    std::string(WorkedExampleValues) + "\n");
-    EXPECT_EQ(Json("-", frame), "{\"file\":\"-\",\"line\":3,\"time\":" + std::string(c.jsonTime) +
-                                    ",\"frame\":1,\"payload\":\"00B41E209088807095A3A\","
-                                    "\"confidence\":" +
-                                    std::string(c.jsonConfidence) +
-                                    ",\"values\":" + std::string(WorkedExampleObject) + "}\n");
+    EXPECT_EQ(Json("-", frame),
+              "{\"file\":\"-\",\"line\":3,\"time\":" + std::string(c.jsonTime) +
+                  ",\"utc\":null,\"frame\":1,\"payload\":\"00B41E209088807095A3A\","
+                  "\"confidence\":" +
+                  std::string(c.jsonConfidence) +
+                  ",\"values\":" + std::string(WorkedExampleObject) + "}\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,6 +96,39 @@ INSTANTIATE_TEST_SUITE_P(
                                std::numeric_limits<double>::infinity(), "", "", "null", "null"},
                     TimingCase{"HugeStaysWhole", 1e20, 1.0, "100000000000000000000.00", "1.000",
                                "100000000000000000000.00", "1.000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UtcCase {
+    const char* name;
+    std::optional<std::int64_t> utcMilliseconds;
+    std::string_view csvUtc;
+    std::string_view jsonUtc;
+    friend void PrintTo(const UtcCase& testCase, std::ostream* out) { *out << testCase.name; }
+};
+
+class ExportUtcTest : public testing::TestWithParam<UtcCase> {};
+
+TEST_P(ExportUtcTest, WritesUtcRightAfterTime) {
+    const UtcCase& c = GetParam();
+    const ExportedFrame frame{3,    1,   u"00B41E209088807095A3A", WorkedExample,
+                              3.25, 0.5, c.utcMilliseconds};
+    EXPECT_EQ(Csv("-", frame), "-,3,3.25," + std::string(c.csvUtc) +
+                                   ",1,00B41E209088807095A3A,0.500," +
+                                   std::string(WorkedExampleValues) + "\n");
+    EXPECT_EQ(Json("-", frame),
+              "{\"file\":\"-\",\"line\":3,\"time\":3.25,\"utc\":" + std::string(c.jsonUtc) +
+                  ",\"frame\":1,\"payload\":\"00B41E209088807095A3A\","
+                  "\"confidence\":0.500,\"values\":" +
+                  std::string(WorkedExampleObject) + "}\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportUtcTest,
+    testing::Values(UtcCase{"Unknown", std::nullopt, "", "null"},
+                    UtcCase{"Known", 1772366403250, "2026-03-01T12:00:03.250Z",
+                            "\"2026-03-01T12:00:03.250Z\""},
+                    // A year of five digits has no ISO 8601 form that readers agree on.
+                    UtcCase{"BeyondYear9999IsUnknown", 253402300800000, "", "null"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct QuotingCase {
@@ -145,22 +179,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CsvExport, QuotesPayloadWithSpecialCharacters) {
     const std::u16string payload = u"0,B41E209088807095A3\"";
-    EXPECT_EQ(Csv("-", {1, 1, payload, DecodeBeaconLine(payload)}).substr(0, 32),
-              "-,1,,1,\"0,B41E209088807095A3\"\"\",");
+    EXPECT_EQ(Csv("-", {1, 1, payload, DecodeBeaconLine(payload)}).substr(0, 33),
+              "-,1,,,1,\"0,B41E209088807095A3\"\"\",");
 }
 
 TEST(CsvExport, GuardsPayloadThatLooksLikeAFormula) {
     // A payload is whatever 21 characters a line normalises to, formulas included.
     const std::u16string payload = u"=HYPERLINK(\"x\")+00000";
     const std::string csv = Csv("-", {1, 1, payload, DecodeBeaconLine(payload)});
-    EXPECT_EQ(csv.substr(0, csv.find("\",,") + 1), "-,1,,1,\"'=HYPERLINK(\"\"x\"\")+00000\"");
+    EXPECT_EQ(csv.substr(0, csv.find("\",,") + 1), "-,1,,,1,\"'=HYPERLINK(\"\"x\"\")+00000\"");
     const std::string json = Json("-", {1, 1, payload, DecodeBeaconLine(payload)});
     EXPECT_NE(json.find("\"payload\":\"=HYPERLINK(\\\"x\\\")+00000\""), std::string::npos);
 }
 
 TEST(JsonLinesExport, WritesOneObjectPerLine) {
     EXPECT_EQ(Json("-", {3, 1, u"00B41E209088807095A3A", WorkedExample}),
-              "{\"file\":\"-\",\"line\":3,\"time\":null,\"frame\":1,"
+              "{\"file\":\"-\",\"line\":3,\"time\":null,\"utc\":null,\"frame\":1,"
               "\"payload\":\"00B41E209088807095A3A\",\"confidence\":null,\"values\":" +
                   std::string(WorkedExampleObject) + "}\n");
 }

@@ -13,6 +13,7 @@
 #include "support/temp_folder.h"
 #include "testsignals/cw_generator.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QSignalSpy>
 
@@ -21,6 +22,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelma {
@@ -262,6 +265,70 @@ TEST_F(DecodeSessionTest, RecordingsTranscriptBecomesTheRunWithTheTimesItWasHear
     EXPECT_NE(Contents(csv).indexOf(recording.toUtf8()), -1);
 }
 
+/// A line as the listening decoder gives it.
+audio::TranscribedLine Heard(std::u16string_view text, double startSeconds, bool beacon) {
+    audio::TranscribedLine heard;
+    heard.text = QString::fromStdU16String(std::u16string(text)).toStdString();
+    heard.startSeconds = startSeconds;
+    heard.beacon = beacon;
+    return heard;
+}
+
+/// The time and utc fields of an export's records.
+std::vector<std::pair<QByteArray, QByteArray>> TimeAndUtc(const QByteArray& csv) {
+    std::vector<std::pair<QByteArray, QByteArray>> fields;
+    const QList<QByteArray> rows = csv.split('\n');
+    for (qsizetype row = 1; row < rows.size(); ++row) {
+        const QList<QByteArray> cells = rows[row].split(',');
+        if (cells.size() > 3) {
+            fields.emplace_back(cells[2], cells[3]);
+        }
+    }
+    return fields;
+}
+
+TEST_F(DecodeSessionTest, RecordingsStampGivesTheExportsUtc) {
+    // Named as ground-station networks name their recordings, and not.
+    for (const bool stamped : {true, false}) {
+        const QString name =
+            stamped ? QStringLiteral("sat_2026-03-01T12-00-00.wav") : QStringLiteral("pass.wav");
+        OpenRecording(name, 2);
+        const QString csv = PathOf(QStringLiteral("pass.csv"));
+        ASSERT_FALSE(m_session.ExportRun(csv).problem.has_value());
+        const auto fields = TimeAndUtc(Contents(csv));
+        ASSERT_EQ(fields.size(), 2u) << name.toStdString();
+        for (const auto& [time, utc] : fields) {
+            if (!stamped) {
+                EXPECT_EQ(utc, "");
+                continue;
+            }
+            const QDateTime moment =
+                QDateTime::fromString(QString::fromUtf8(utc), Qt::ISODateWithMs);
+            ASSERT_TRUE(moment.isValid()) << utc.toStdString();
+            EXPECT_NEAR(static_cast<double>(
+                            QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC).msecsTo(moment)),
+                        time.toDouble() * 1000, 5.0)
+                << utc.toStdString();
+        }
+    }
+}
+
+TEST_F(DecodeSessionTest, ListeningGivesEachLineTheUtcItBegan) {
+    m_session.StartListeningTimes(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
+    const std::u16string text = u"QX7KVN KELMA 7D 41 12 13 8E 90 88 84 B 5 E 3 A";
+    const audio::TranscribedLine heard = Heard(text, 3.25, true);
+    const std::int64_t line = m_paste.AppendLine(text);
+    m_session.FollowPasteEdit({.length = 48, .lineCount = 2, .firstLine = 1, .lastLine = 2},
+                              NoText);
+    m_session.DecodePaste();
+    m_session.TakeHeardLine(line, heard, true);
+    const QString csv = PathOf(QStringLiteral("heard.csv"));
+    ASSERT_FALSE(m_session.ExportRun(csv).problem.has_value());
+    const auto fields = TimeAndUtc(Contents(csv));
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].second, "2026-03-01T12:00:03.250Z");
+}
+
 TEST_F(DecodeSessionTest, TextPutInTheTranscriptsPlaceIsAPasteOfItsOwn) {
     OpenRecording(QStringLiteral("pass.wav"), 2);
     // As CLS empties the box, and the user pastes into it.
@@ -281,10 +348,7 @@ TEST_F(DecodeSessionTest, LineHeardAsFreeTextIsNoFrameUntilTheUserEditsIt) {
     m_session.StartListeningTimes(QDateTime::currentDateTime());
     // Free text that leaves 21 characters once normalised: typed, it would be a frame.
     const std::u16string freeText = u"QXTI TAH N KELN A 0: B0 4TE J";
-    audio::TranscribedLine heard;
-    heard.text = QString::fromStdU16String(freeText).toStdString();
-    heard.startSeconds = 4;
-    heard.beacon = false;
+    const audio::TranscribedLine heard = Heard(freeText, 4, false);
     const std::int64_t line = m_paste.AppendLine(freeText);
     m_session.FollowPasteEdit({.length = 31, .lineCount = 2, .firstLine = 1, .lastLine = 2},
                               NoText);

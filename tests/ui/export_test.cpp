@@ -71,7 +71,7 @@ TEST_F(ExportTest, RunFromALogIsWrittenAsTheBatchDecoderWritesThatLog) {
     ExportTo(csv);
     const QByteArray expected = BatchDecoderOutput({log}, QString());
     EXPECT_EQ(Contents(csv).toStdString(), expected.toStdString());
-    EXPECT_TRUE(expected.contains(log.toUtf8() + ",6,,3,"));
+    EXPECT_TRUE(expected.contains(log.toUtf8() + ",6,,,3,"));
 }
 
 TEST_F(ExportTest, IsOfferedOnlyWhileTheRunHasFrames) {

@@ -221,7 +221,7 @@ TEST_F(ListenTest, PassPlayedIntoTheSoundCardEndsAsTheRecordingsFramesAfterTheUs
         EXPECT_EQ(fields[0], "-");
         EXPECT_EQ(fields[2],
                   QByteArray::number(*m_window.Session().RecordSeconds(position), 'f', 2));
-        EXPECT_EQ(fields[5],
+        EXPECT_EQ(fields[6],
                   QByteArray::number(*m_window.Session().RecordConfidence(position), 'f', 3));
     }
 

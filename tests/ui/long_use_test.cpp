@@ -235,7 +235,7 @@ TEST_F(LongUseTest, DayOfUseEndsWithCtrlQAndEveryFileWritten) {
     ExportWithCtrlE(PathOf(QStringLiteral("paste.csv")));
     const QList<QByteArray> rows = Contents(PathOf(QStringLiteral("paste.csv"))).split('\n');
     ASSERT_EQ(rows.size(), 1 + 6 + 1) << "a header, six rows and the last line end";
-    EXPECT_TRUE(rows[6].startsWith("-,6,,6,"));
+    EXPECT_TRUE(rows[6].startsWith("-,6,,,6,"));
 
     // A log, in place of the paste.
     const QString log =

@@ -377,15 +377,15 @@ TEST_F(RecordingTest, ExportOfATranscriptIsWrittenAsTheBatchDecoderWritesItsReco
     EXPECT_EQ(Contents(csv).toStdString(), expected.toStdString());
     const QList<QByteArray> rows = expected.split('\n');
     ASSERT_GE(rows.size(), 4);
-    // file,line,time,frame,payload,confidence: the recording's path and both columns filled.
+    // file,line,time,utc,frame,payload,confidence: the recording's path and both columns filled.
     const QList<QByteArray> second = rows[2].split(',');
     EXPECT_EQ(second[0], pass.path.toUtf8());
-    EXPECT_EQ(second[3], "2");
+    EXPECT_EQ(second[4], "2");
     EXPECT_GT(second[1].toInt(), 2) << "after the line that is no frame";
     EXPECT_NEAR(second[2].toDouble(),
                 pass.lineStarts[static_cast<std::size_t>(second[1].toInt() - 1)], 0.3);
-    EXPECT_FALSE(second[5].isEmpty());
-    EXPECT_LT(second[5].toDouble(), 1.0);
+    EXPECT_FALSE(second[6].isEmpty());
+    EXPECT_LT(second[6].toDouble(), 1.0);
 
     // Never over the recording itself.
     const QByteArray recording = Contents(pass.path);
