@@ -225,13 +225,16 @@ SessionChange DecodeSession::ExportRun(const QString& path) const {
                 : FileProblem{path, Tr("It is the open log, which is kept as it is")};
         return change;
     }
-    const std::string csv = RunCsv(m_store, CoreText(m_runFile), m_recordsHeard);
-    change.problem = WriteWholeFile(path, QByteArray::fromStdString(csv));
+    change.problem = WriteWholeFile(path, QByteArray::fromStdString(RunCsvText()));
     if (!change.problem) {
         change.statusNotice = Tr("%n frame(s) written to %1", m_store.FrameCount())
                                   .arg(QDir::toNativeSeparators(path));
     }
     return change;
+}
+
+std::string DecodeSession::RunCsvText() const {
+    return RunCsv(m_store, CoreText(m_runFile), m_recordsHeard);
 }
 
 QString DecodeSession::RunNotice() const {

@@ -86,6 +86,8 @@ class DecodeSession {
     /// Writes the frames of the latest run as the batch decoder does. The open log itself
     /// is never written over.
     SessionChange ExportRun(const QString& path) const;
+    /// The latest run's frames as the export writes them, header line first.
+    std::string RunCsvText() const;
 
     /// Starts decoding the recording at `path` on another thread. The session changes only
     /// when the finished load is adopted.

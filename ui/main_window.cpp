@@ -9,6 +9,7 @@
 #include "font_fitting.h"
 #include "form_design.h"
 #include "frame_stepping.h"
+#include "frame_table_window.h"
 #include "item_chart_view.h"
 #include "job_progress.h"
 #include "paste_marks.h"
@@ -303,6 +304,7 @@ void MainWindow::CreateMenus() {
     });
 
     CreateAudioMenu();
+    CreateViewMenu();
     m_infoAction = menuBar()->addAction(QStringLiteral("&Info"));
     m_infoAction->setObjectName(QStringLiteral("MnuInfo"));
     connect(m_infoAction, &QAction::triggered, this, &MainWindow::ShowAboutWindow);
@@ -432,6 +434,7 @@ void MainWindow::RefreshAfterDecode() {
     ApplyChart(ChartItem(store, 1));
     m_exportAction->setEnabled(store.FrameCount() > 0);
     m_pasteMarks->Refresh(m_scrollBar->Position());
+    RefreshFrameTable();
 }
 
 void MainWindow::OnScrollPositionChanged(int position) {
@@ -439,6 +442,9 @@ void MainWindow::OnScrollPositionChanged(int position) {
     m_pasteMarks->Refresh(position);
     if (position > 0) {
         ApplyReadout(ShowFrame(m_session.Store(), position, QLocale()));
+        if (m_frameTable != nullptr) {
+            m_frameTable->SelectFrame(position);
+        }
     }
 }
 

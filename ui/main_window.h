@@ -28,6 +28,7 @@ namespace kelma::ui {
 
 class AboutWindow;
 class AudioWindow;
+class FrameTableWindow;
 class FrameScrollBar;
 class GutteredTextEdit;
 class ItemChartView;
@@ -167,6 +168,11 @@ class MainWindow : public QMainWindow {
     /// Stops listening and waits until the lines the decoder still holds are in the box.
     void StopListeningAndWait();
     void CreateAudioMenu();
+    void CreateViewMenu();
+    /// View > Frame Table: shows the table of the run's frames, made at its first showing.
+    void ShowFrameTable();
+    /// The table, once shown, follows the run.
+    void RefreshFrameTable();
     /// The listening's news on the status line, in the box and in the Audio window.
     void ConnectListening();
     AudioWindow& AudioWindowInstance();
@@ -208,6 +214,7 @@ class MainWindow : public QMainWindow {
     bool m_heardLinesCleared = false;
     QPointer<AboutWindow> m_about;
     QPointer<AudioWindow> m_audio;
+    FrameTableWindow* m_frameTable = nullptr;
 };
 
 }  // namespace kelma::ui
