@@ -1,0 +1,86 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "sharing/share_queue.h"
+
+#include "fileoutput/whole_file_writer.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace kelma {
+namespace {
+
+// One frame a line, "<id> <body>": a form-encoded body holds neither a space nor a newline.
+std::optional<ShareQueue::Entry> ParseEntry(const QByteArray& line) {
+    const auto space = line.indexOf(' ');
+    if (space <= 0) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const auto id = line.left(space).toULongLong(&ok);
+    if (!ok || id == 0) {
+        return std::nullopt;
+    }
+    return ShareQueue::Entry{id, line.mid(space + 1)};
+}
+
+}  // namespace
+
+ShareQueue::ShareQueue(const QString& folder)
+    : m_path(QDir(folder).filePath(QStringLiteral("share-queue.txt"))) {
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        // A line that cannot be read would never be sent: skipped rather than kept forever.
+        if (const auto entry = ParseEntry(line)) {
+            m_entries.push_back(*entry);
+            m_nextId = std::max(m_nextId, entry->id + 1);
+        }
+    }
+}
+
+std::optional<FileProblem> ShareQueue::Enqueue(const QByteArray& body) {
+    std::deque<Entry> entries = m_entries;
+    entries.push_back({m_nextId, body});
+    if (auto problem = Write(entries)) {
+        return problem;
+    }
+    m_entries = std::move(entries);
+    ++m_nextId;
+    return std::nullopt;
+}
+
+std::optional<FileProblem> ShareQueue::Remove(std::uint64_t id) {
+    std::deque<Entry> entries = m_entries;
+    std::erase_if(entries, [id](const Entry& entry) { return entry.id == id; });
+    if (auto problem = Write(entries)) {
+        return problem;
+    }
+    m_entries = std::move(entries);
+    return std::nullopt;
+}
+
+std::optional<ShareQueue::Entry> ShareQueue::Head() const {
+    if (m_entries.empty()) {
+        return std::nullopt;
+    }
+    return m_entries.front();
+}
+
+int ShareQueue::Waiting() const {
+    return static_cast<int>(m_entries.size());
+}
+
+std::optional<FileProblem> ShareQueue::Write(const std::deque<Entry>& entries) const {
+    QByteArray bytes;
+    for (const Entry& entry : entries) {
+        bytes += QByteArray::number(static_cast<qulonglong>(entry.id)) + ' ' + entry.body + '\n';
+    }
+    return WriteWholeFile(m_path, bytes, LinkHandling::Refuse);
+}
+
+}  // namespace kelma

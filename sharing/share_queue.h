@@ -1,0 +1,45 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#pragma once
+
+#include "fileoutput/file_problem.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+namespace kelma {
+
+/// The frames still to be sent, kept in one file of a folder so that a crash or a restart
+/// loses none: every change replaces the file whole once it is on the disk.
+class ShareQueue {
+  public:
+    struct Entry {
+        std::uint64_t id = 0;
+        QByteArray body;
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+
+    /// Takes up what an earlier queue on the same folder left.
+    explicit ShareQueue(const QString& folder);
+
+    /// On a problem the queue stays as it was on the disk and in memory.
+    std::optional<FileProblem> Enqueue(const QByteArray& body);
+    std::optional<FileProblem> Remove(std::uint64_t id);
+
+    /// The oldest frame, sent first.
+    std::optional<Entry> Head() const;
+    int Waiting() const;
+
+  private:
+    std::optional<FileProblem> Write(const std::deque<Entry>& entries) const;
+
+    QString m_path;
+    std::deque<Entry> m_entries;
+    std::uint64_t m_nextId = 1;
+};
+
+}  // namespace kelma

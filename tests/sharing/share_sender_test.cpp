@@ -1,0 +1,171 @@
+// SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
+// SPDX-License-Identifier: ISC
+#include "sharing/share_sender.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kelma {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// A telemetry network on 127.0.0.1 that records each request's body and answers with the
+/// next status of its list (the last one again once the list runs out); 0 never answers.
+class FakeNetwork {
+  public:
+    explicit FakeNetwork(std::vector<int> statuses) : m_statuses(std::move(statuses)) {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] { Accept(); });
+    }
+
+    QUrl Address() const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/frames").arg(m_server.serverPort()));
+    }
+
+    std::vector<QByteArray> bodies;
+    QByteArray lastHeaders;
+
+  private:
+    void Accept() {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                             [this, socket, buffer] { Read(socket, *buffer); });
+        }
+    }
+
+    void Read(QTcpSocket* socket, QByteArray& buffer) {
+        buffer += socket->readAll();
+        const auto headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0) {
+            return;
+        }
+        const QByteArray headers = buffer.left(headerEnd).toLower();
+        const auto lengthAt = headers.indexOf("content-length:");
+        const int length =
+            lengthAt < 0 ? 0 : headers.mid(lengthAt + 15).split('\r').front().trimmed().toInt();
+        if (buffer.size() < headerEnd + 4 + length) {
+            return;
+        }
+        lastHeaders = headers;
+        bodies.push_back(buffer.mid(headerEnd + 4, length));
+        buffer.clear();
+        const int status = m_statuses[std::min(bodies.size(), m_statuses.size()) - 1];
+        if (status != 0) {
+            socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status) +
+                          " X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+        }
+    }
+
+    QTcpServer m_server;
+    std::vector<int> m_statuses;
+};
+
+/// Runs the event loop until `done` holds or the deadline passes.
+bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = 20s) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    poll.start(5);
+    QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+/// Quick retries, so that a test sees several without waiting minutes.
+constexpr SendTiming QuickTiming{500ms, 20ms, 80ms};
+
+class ShareSenderTest : public testing::Test {
+  protected:
+    int m_argc = 1;
+    char m_name[8] = "sharing";
+    char* m_argv[1] = {m_name};
+    QCoreApplication m_application{m_argc, m_argv};
+    QTemporaryDir m_folder;
+};
+
+TEST_F(ShareSenderTest, PostsTheFormAsGivenAndForgetsItOnceAccepted) {
+    FakeNetwork network({200});
+    ShareSender sender(m_folder.path(), network.Address(), QuickTiming);
+    std::vector<int> waiting;
+    QObject::connect(&sender, &ShareSender::WaitingChanged,
+                     [&](int count) { waiting.push_back(count); });
+    ASSERT_TRUE(sender.Submit("noradID=99999&frame=41%2F"));
+    ASSERT_TRUE(RunUntil([&] { return sender.Waiting() == 0; }));
+    ASSERT_EQ(network.bodies.size(), 1u);
+    EXPECT_EQ(network.bodies.front(), "noradID=99999&frame=41%2F");
+    EXPECT_TRUE(network.lastHeaders.contains("content-type: application/x-www-form-urlencoded"));
+    EXPECT_EQ(waiting, (std::vector<int>{1, 0}));
+}
+
+TEST_F(ShareSenderTest, TriesAgainAfterAServerErrorAndSendsEachFrameOnce) {
+    FakeNetwork network({500, 500, 200});
+    ShareSender sender(m_folder.path(), network.Address(), QuickTiming);
+    ASSERT_TRUE(sender.Submit("frame=41"));
+    ASSERT_TRUE(sender.Submit("frame=42"));
+    ASSERT_TRUE(RunUntil([&] { return sender.Waiting() == 0; }));
+    EXPECT_EQ(network.bodies,
+              (std::vector<QByteArray>{"frame=41", "frame=41", "frame=41", "frame=42"}));
+}
+
+TEST_F(ShareSenderTest, KeepsWaitingWhileTheServerNeverAnswers) {
+    FakeNetwork network({0});
+    ShareSender sender(m_folder.path(), network.Address(), QuickTiming);
+    ASSERT_TRUE(sender.Submit("frame=41"));
+    // A second try means the first one timed out and the frame was kept.
+    ASSERT_TRUE(RunUntil([&] { return network.bodies.size() >= 2; }));
+    EXPECT_EQ(sender.Waiting(), 1);
+    EXPECT_EQ(network.bodies.front(), "frame=41");
+}
+
+TEST_F(ShareSenderTest, StopsWhenItCannotForgetAFrameTheServerTook) {
+    FakeNetwork network({200});
+    ShareSender sender(m_folder.path(), network.Address(), QuickTiming);
+    QStringList problems;
+    QObject::connect(&sender, &ShareSender::Problem,
+                     [&](const QString& text) { problems << text; });
+    ASSERT_TRUE(sender.Submit("frame=41"));
+    // The queue's file turns into a folder before the answer comes: it cannot be rewritten.
+    const QString queueFile = m_folder.filePath("share-queue.txt");
+    ASSERT_TRUE(QFile::remove(queueFile));
+    ASSERT_TRUE(QDir().mkdir(queueFile));
+    ASSERT_TRUE(RunUntil([&] { return !problems.isEmpty(); }));
+    ASSERT_TRUE(QDir().rmdir(queueFile));
+    ASSERT_TRUE(sender.Submit("frame=42"));
+    RunUntil([&] { return network.bodies.size() > 1; }, 500ms);
+    EXPECT_EQ(network.bodies, (std::vector<QByteArray>{"frame=41"}));
+}
+
+TEST_F(ShareSenderTest, ANewSenderOnTheFolderSendsWhatTheOldOneLeft) {
+    FakeNetwork silent({0});
+    {
+        ShareSender old(m_folder.path(), silent.Address(), QuickTiming);
+        ASSERT_TRUE(old.Submit("frame=41"));
+        ASSERT_TRUE(RunUntil([&] { return !silent.bodies.empty(); }));
+    }
+    FakeNetwork network({200});
+    ShareSender next(m_folder.path(), network.Address(), QuickTiming);
+    EXPECT_EQ(next.Waiting(), 1);
+    ASSERT_TRUE(RunUntil([&] { return next.Waiting() == 0; }));
+    EXPECT_EQ(network.bodies, (std::vector<QByteArray>{"frame=41"}));
+}
+
+}  // namespace
+}  // namespace kelma
