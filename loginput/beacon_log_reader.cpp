@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: ISC
 #include "beacon_log_reader.h"
 
+#include "utc_comment.h"
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -172,15 +174,27 @@ void BeaconLogReader::Scan(std::basic_string_view<Unit> part) {
     } else {
         m_scanner.Append(part);
     }
-    if (m_onOtherLine && m_lineUnits.size() <= KeptLineUnits) {
-        const std::size_t room = KeptLineUnits + 1 - m_lineUnits.size();
+    const std::size_t kept = KeptUnits();
+    if (kept > 0 && m_lineUnits.size() <= kept) {
+        const std::size_t room = kept + 1 - m_lineUnits.size();
         m_lineUnits.append(part.begin(), part.begin() + std::min(room, part.size()));
     }
+}
+
+std::size_t BeaconLogReader::KeptUnits() const {
+    if (m_onOtherLine) {
+        return KeptLineUnits;
+    }
+    return m_onUtcComment ? UtcCommentLength : 0;
 }
 
 void BeaconLogReader::EndLine() {
     if (m_scanner.EndLine()) {
         m_onPayload(m_scanner.Payload(), m_line);
+    } else if (const std::optional<std::int64_t> utc = ReadUtcComment(m_lineUnits)) {
+        if (m_onUtcComment) {
+            m_onUtcComment(*utc, m_line);
+        }
     } else if (m_onOtherLine && m_lineUnits.size() <= KeptLineUnits) {
         m_onOtherLine(m_lineUnits, m_line);
     }

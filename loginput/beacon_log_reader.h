@@ -39,6 +39,16 @@ class BeaconLogReader {
         m_onOtherLine = std::move(onOtherLine);
     }
 
+    /// Receives the moment a transcript's comment line gives (`ReadUtcComment`), in
+    /// milliseconds since 1970-01-01T00:00:00Z, and the comment's line number. Such a line is
+    /// told here only, never to an `OtherLineHandler`, whether or not this is set: it is no
+    /// damaged beacon line.
+    using UtcCommentHandler = std::function<void(std::int64_t unixMilliseconds, std::int64_t line)>;
+
+    void SetUtcCommentHandler(UtcCommentHandler onUtcComment) {
+        m_onUtcComment = std::move(onUtcComment);
+    }
+
     void Feed(std::string_view bytes);
 
     /// Ends the log. A last line without a line end still counts; nothing after the final
@@ -54,13 +64,17 @@ class BeaconLogReader {
     void PutUnit(char16_t unit);
     void PutLineEnd(bool isCr);
     void EndLine();
+    /// How many units of a line are worth keeping: a comment's worth for its handler, or
+    /// `KeptLineUnits` for the other lines'; one more is kept to tell a longer line.
+    std::size_t KeptUnits() const;
     template <typename Unit>
     void Scan(std::basic_string_view<Unit> part);
 
     PayloadHandler m_onPayload;
     OtherLineHandler m_onOtherLine;
+    UtcCommentHandler m_onUtcComment;
     std::u16string
-        m_lineUnits;  ///< the line so far, for `m_onOtherLine`, one unit too many at most
+        m_lineUnits;  ///< the line so far, as much as `KeptUnits` asks for and one unit more
     /// The first bytes, held until they tell the encoding.
     std::array<char, MaxByteOrderMarkLength> m_head{};
     std::size_t m_headCount = 0;

@@ -78,7 +78,7 @@ std::optional<QString> OpenForReading(const QString& path, OpenLog& log) {
 }  // namespace
 
 std::optional<FileProblem> ReadLogFile(const QString& path, FrameStore& store,
-                                       const LogReadProgress& progress) {
+                                       const LogReadProgress& progress, LineUtcTimes* utcTimes) {
     if (const auto reason = NotARegularFile(QFileInfo(path))) {
         return FileProblem{path, *reason};
     }
@@ -88,9 +88,25 @@ std::optional<FileProblem> ReadLogFile(const QString& path, FrameStore& store,
     }
     const std::uint64_t size = log.size;
     store.BeginRun();
-    BeaconLogReader reader([&store](std::u16string_view payload, std::int64_t line) {
+    // A comment gives the time of the line just after it, and only that one's.
+    struct Comment {
+        std::int64_t line = 0;
+        std::int64_t utc = 0;
+    } comment;
+    BeaconLogReader reader([&](std::u16string_view payload, std::int64_t line) {
+        const std::int16_t kept = store.FrameCount();
         StorePayload(store, payload, line);
+        if (utcTimes != nullptr && store.FrameCount() > kept && comment.line == line - 1 &&
+            comment.line > 0) {
+            (*utcTimes)[line] = comment.utc;
+        }
     });
+    if (utcTimes != nullptr) {
+        utcTimes->clear();
+        reader.SetUtcCommentHandler([&comment](std::int64_t utc, std::int64_t line) {
+            comment = {line, utc};
+        });
+    }
     const LogBlocksResult result =
         FeedLogBlocks(log.file.get(), reader, [&progress, size](std::uint64_t bytesRead) {
             return !progress || progress(bytesRead, size);

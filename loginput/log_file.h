@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace kelma {
@@ -17,11 +18,17 @@ namespace kelma {
 /// Told the bytes read so far and the log's size after every block; returns whether to go on.
 using LogReadProgress = std::function<bool(std::uint64_t bytesRead, std::uint64_t size)>;
 
-/// Decodes every payload of the log at `path` into `store` as one run. On a problem, or
+/// When the lines of a log's frames began, in milliseconds since 1970-01-01T00:00:00Z, by
+/// line number: a saved transcript gives each in a comment line just before it.
+using LineUtcTimes = std::map<std::int64_t, std::int64_t>;
+
+/// Decodes every payload of the log at `path` into `store` as one run, and into `utcTimes`,
+/// when given, the UTC times of the kept frames' lines that the log gives. On a problem, or
 /// when `progress` stops the reading, the store may hold part of a run: callers that must
 /// keep their frames read into a copy.
 std::optional<FileProblem> ReadLogFile(const QString& path, FrameStore& store,
-                                       const LogReadProgress& progress = {});
+                                       const LogReadProgress& progress = {},
+                                       LineUtcTimes* utcTimes = nullptr);
 
 /// The info file's path: the log's path up to the last "." of its file-name part, then
 /// ".info"; a file name without a "." keeps its whole name.

@@ -6,6 +6,7 @@
 #include "export/run_export.h"
 #include "fileoutput/whole_file_writer.h"
 #include "loginput/log_file.h"
+#include "transcript_utc_comments.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,19 +43,32 @@ SessionChange DecodeSession::PlaceRecordsInTime() {
         m_runFile = m_lineTimes.IsEmpty() ? QStringLiteral("-") : m_recordingPath;
     }
     m_recordsHeard.assign(static_cast<std::size_t>(m_store.FrameCount()), HeardRecord{});
-    if (!m_lineTimes.IsEmpty()) {
-        const std::optional<std::int64_t> start = RunStartUtc();
-        for (int position = 1; position <= m_store.FrameCount(); ++position) {
-            const std::int64_t line = m_store.Origin(position).Line();
-            const std::optional<double> seconds = m_lineTimes.Seconds(line);
-            const std::optional<std::int64_t> utc =
-                start && seconds ? std::optional(*start + std::llround(*seconds * 1000))
-                                 : std::nullopt;
-            m_recordsHeard[static_cast<std::size_t>(position - 1)] = {
-                seconds, m_lineTimes.Confidence(line), utc};
+    for (int position = 1; position <= m_store.FrameCount(); ++position) {
+        const std::int64_t line = m_store.Origin(position).Line();
+        HeardRecord& record = m_recordsHeard[static_cast<std::size_t>(position - 1)];
+        record = {m_lineTimes.Seconds(line), m_lineTimes.Confidence(line), HeardLineUtc(line)};
+        const auto logged = m_logUtcTimes.find(line);
+        if (!m_runIsPasteBox && logged != m_logUtcTimes.end()) {
+            record.utcMilliseconds = logged->second;
         }
     }
     return {true, std::nullopt, std::nullopt};
+}
+
+std::optional<std::int64_t> DecodeSession::HeardLineUtc(std::int64_t line) const {
+    const std::optional<std::int64_t> start = RunStartUtc();
+    const std::optional<double> seconds = m_lineTimes.Seconds(line);
+    if (!start || !seconds) {
+        return std::nullopt;
+    }
+    return *start + std::llround(*seconds * 1000);
+}
+
+std::optional<std::int64_t> DecodeSession::RecordUtc(int position) const {
+    if (position < 1 || position > static_cast<int>(m_recordsHeard.size())) {
+        return std::nullopt;
+    }
+    return m_recordsHeard[static_cast<std::size_t>(position - 1)].utcMilliseconds;
 }
 
 std::optional<std::int64_t> DecodeSession::RunStartUtc() const {
@@ -169,6 +183,8 @@ SessionChange DecodeSession::SaveTranscript(const QString& path, const QString& 
     if (!log.isEmpty() && !log.endsWith(QStringLiteral("\r\n"))) {
         log += QStringLiteral("\r\n");
     }
+    // Only the times the lines were heard at: a comment already in the box stays as it is.
+    log = WithUtcComments(log, [this](std::int64_t line) { return HeardLineUtc(line); });
     change.problem = WriteWholeFile(path, log.toUtf8());
     if (!change.problem) {
         change.statusNotice = Tr("Transcript written to %1").arg(QDir::toNativeSeparators(path));
@@ -205,6 +221,7 @@ SessionChange DecodeSession::AdoptLogLoad(const LogLoad& load) {
     m_recordingPath.clear();
     m_openLogPath = load.Path();
     m_lineTimes.Clear();
+    m_logUtcTimes = load.UtcTimes();
     m_clockStart.reset();
     PlaceRecordsInTime();
     if (const auto& problem = load.InfoProblem()) {

@@ -132,6 +132,11 @@ class DecodeSession {
     /// How sure the audio decoder was of record `position`'s payload, for frames decoded from
     /// a transcript.
     std::optional<double> RecordConfidence(int position) const;
+    /// When record `position` of the latest run began, in milliseconds since
+    /// 1970-01-01T00:00:00Z: from listening's clock or a recording's start, or the comment a
+    /// saved transcript opened as a log gives its line. The export, the gutter, the chart and
+    /// the frame table all take it from here.
+    std::optional<std::int64_t> RecordUtc(int position) const;
     /// The clock time of second 0 while listening; none for a recording.
     const std::optional<QDateTime>& ClockStart() const { return m_clockStart; }
 
@@ -156,6 +161,7 @@ class DecodeSession {
     std::optional<std::int64_t> m_recordingStart;
     QString m_openLogPath;  ///< the log opened last, until a recording or listening follows
     TranscriptTimes m_lineTimes;
+    LineUtcTimes m_logUtcTimes;  ///< the open log's, while the run is that log's
     std::optional<QDateTime> m_clockStart;
     std::int64_t m_pasteLineCount = 1;  ///< the paste box's lines before its latest edit
     std::int64_t m_pasteLength = 0;     ///< and its document's units
@@ -163,6 +169,8 @@ class DecodeSession {
 
     /// When the seconds of the run's lines count from: listening's start or the recording's.
     std::optional<std::int64_t> RunStartUtc() const;
+    /// When line `line` of the paste box began, by the time it was heard at.
+    std::optional<std::int64_t> HeardLineUtc(std::int64_t line) const;
 };
 
 }  // namespace kelma

@@ -8,11 +8,13 @@ namespace kelma {
 
 LogLoad::LogLoad(QString path, const FrameStore& current)
     : m_path(std::move(path)), m_loaded(current), m_job([this](JobControl& control) {
-          m_problem = ReadLogFile(m_path, m_loaded,
-                                  [&control](std::uint64_t bytesRead, std::uint64_t size) {
-                                      control.ReportProgress(bytesRead, size);
-                                      return !control.IsCancelled();
-                                  });
+          m_problem = ReadLogFile(
+              m_path, m_loaded,
+              [&control](std::uint64_t bytesRead, std::uint64_t size) {
+                  control.ReportProgress(bytesRead, size);
+                  return !control.IsCancelled();
+              },
+              &m_utcTimes);
       }) {}
 
 }  // namespace kelma

@@ -5,6 +5,7 @@
 #include "background_job.h"
 #include "decoder/frame_store.h"
 #include "fileoutput/file_problem.h"
+#include "loginput/log_file.h"
 
 #include <QString>
 
@@ -30,6 +31,8 @@ class LogLoad {
     const std::optional<FileProblem>& Problem() const { return m_problem; }
     /// Once the job finished: the frames read.
     const FrameStore& Loaded() const { return m_loaded; }
+    /// Once the job finished: the UTC times a saved transcript gives its frames' lines.
+    const LineUtcTimes& UtcTimes() const { return m_utcTimes; }
 
     /// Why the info file was not written, once the session tried.
     const std::optional<FileProblem>& InfoProblem() const { return m_infoProblem; }
@@ -38,6 +41,7 @@ class LogLoad {
   private:
     QString m_path;
     FrameStore m_loaded;
+    LineUtcTimes m_utcTimes;
     std::optional<FileProblem> m_problem;
     std::optional<FileProblem> m_infoProblem;
     /// Last, so that it is destroyed first: its work uses the members above.

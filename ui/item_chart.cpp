@@ -7,8 +7,11 @@
 #include "qt_text.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QTimeZone>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelma::ui {
 
@@ -53,6 +56,32 @@ QString StatisticsText(const QList<ChartPoint>& points, const QString& unit, con
         text += QLatin1Char(' ') + unit;
     }
     return text;
+}
+
+QList<UtcTick> UtcTicks(double low, double high) {
+    constexpr double MaxTicks = 6;
+    constexpr double Second = 1000;
+    // Steps a reader counts in: never a tick at 12:00:07 beside one at 12:00:14.
+    double step = 24 * 3600 * Second;
+    for (const double seconds :
+         {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200}) {
+        if (std::floor(high / (seconds * Second)) - std::ceil(low / (seconds * Second)) + 1 <=
+            MaxTicks) {
+            step = seconds * Second;
+            break;
+        }
+    }
+    const auto utcOf = [](double at) {
+        return QDateTime::fromMSecsSinceEpoch(std::llround(at), QTimeZone::utc());
+    };
+    const bool crossesMidnight = utcOf(low).date() != utcOf(high).date();
+    const QString format =
+        crossesMidnight ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("HH:mm:ss");
+    QList<UtcTick> ticks;
+    for (double at = std::ceil(low / step) * step; at <= high; at += step) {
+        ticks.append({at, utcOf(at).toString(format)});
+    }
+    return ticks;
 }
 
 }  // namespace kelma::ui

@@ -32,6 +32,20 @@ struct ItemChart {
 
 ItemChart ChartItem(const FrameStore& store, int item);
 
+/// A tick of the chart's UTC axis: where it stands, in milliseconds since
+/// 1970-01-01T00:00:00Z, and what it reads.
+struct UtcTick {
+    double at;
+    QString label;
+    friend bool operator==(const UtcTick&, const UtcTick&) = default;
+};
+
+/// Up to six ticks from `low` to `high` (milliseconds since 1970-01-01T00:00:00Z) on whole
+/// seconds, minutes or hours of UTC, as few steps apart as that allows, reading `HH:mm:ss` in
+/// UTC, or `yyyy-MM-dd HH:mm:ss` when the range crosses midnight, so that no time of day is
+/// read on the wrong date.
+QList<UtcTick> UtcTicks(double low, double high);
+
 /// The range of a pass at a glance: "min 3925.10   max 4143.04   mean 4032.51 mV", with the
 /// readout's two decimals and the locale's decimal separator; empty without points. Without
 /// `withMean` only the minimum and maximum.

@@ -8,6 +8,7 @@
 
 #include <QActionGroup>
 #include <QBuffer>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <QTimeZone>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -85,6 +87,7 @@ ItemChartView::ItemChartView(QWidget* parent)
       m_yAxis(new QValueAxis(m_chart)),
       m_secondsAxis(new QValueAxis(this)),
       m_clockAxis(new QDateTimeAxis(this)),
+      m_utcAxis(new QCategoryAxis(this)),
       m_shownXAxis(m_xAxis),
       m_statistics(new QLabel(m_view)) {
     m_series->setPointsVisible(true);
@@ -113,9 +116,13 @@ ItemChartView::ItemChartView(QWidget* parent)
     m_secondsAxis->setLabelFormat(QStringLiteral("%.0f"));
     m_secondsAxis->setTitleText(tr("seconds into the pass"));
     m_clockAxis->setFormat(QStringLiteral("HH:mm:ss"));
+    // A date-time axis reads its times in the local zone; the UTC ticks carry their own labels.
+    m_utcAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_utcAxis->setTitleText(tr("UTC"));
     // They join the chart only while shown, in place of the frame axis.
     for (QAbstractAxis* axis :
-         {static_cast<QAbstractAxis*>(m_secondsAxis), static_cast<QAbstractAxis*>(m_clockAxis)}) {
+         {static_cast<QAbstractAxis*>(m_secondsAxis), static_cast<QAbstractAxis*>(m_clockAxis),
+          static_cast<QAbstractAxis*>(m_utcAxis)}) {
         axis->setLabelsColor(ChartInk);
         axis->setLinePenColor(ChartInk);
         axis->setGridLineColor(GridLine);
@@ -241,13 +248,20 @@ void ItemChartView::contextMenuEvent(QContextMenuEvent* event) {
     QAction* time = menu.addAction(m_clockStart ? tr("Against Clock Time") : tr("Against Time"),
                                    this, [this] { SetAxis(Axis::Time); });
     time->setObjectName(QStringLiteral("ChartAgainstTime"));
-    for (QAction* action : {frames, time}) {
+    QList<QAction*> choices{frames, time};
+    // Offered only where every frame has its UTC time: text typed in has none.
+    if (CanShowUtc()) {
+        QAction* utc = menu.addAction(tr("UTC"), this, [this] { SetAxis(Axis::Utc); });
+        utc->setObjectName(QStringLiteral("ChartAgainstUtc"));
+        choices.append(utc);
+    }
+    for (QAction* action : choices) {
         action->setCheckable(true);
         axes->addAction(action);
     }
     // Only frames from a recording or from listening have a time.
     time->setEnabled(CanShowTime());
-    (TimeShown() ? time : frames)->setChecked(true);
+    (UtcShown() ? choices.back() : TimeShown() ? time : frames)->setChecked(true);
     menu.exec(event->globalPos());
 }
 
@@ -258,6 +272,15 @@ void ItemChartView::SetTimes(const QList<std::optional<double>>& seconds,
     }
     m_seconds = seconds;
     m_clockStart = clockStart;
+    m_hoverText.clear();
+    Replot();
+}
+
+void ItemChartView::SetUtcTimes(const QList<std::optional<qint64>>& utc) {
+    if (utc == m_utc) {
+        return;
+    }
+    m_utc = utc;
     m_hoverText.clear();
     Replot();
 }
@@ -275,7 +298,20 @@ bool ItemChartView::CanShowTime() const {
                        [](const std::optional<double>& time) { return time.has_value(); });
 }
 
+bool ItemChartView::CanShowUtc() const {
+    return !m_points.isEmpty() && m_utc.size() == m_points.size() &&
+           std::all_of(m_utc.begin(), m_utc.end(),
+                       [](const std::optional<qint64>& time) { return time.has_value(); });
+}
+
+QStringList ItemChartView::UtcAxisLabels() const {
+    return UtcShown() ? m_utcAxis->categoriesLabels() : QStringList();
+}
+
 double ItemChartView::XOf(qsizetype index) const {
+    if (UtcShown()) {
+        return static_cast<double>(*m_utc[index]);
+    }
     if (!TimeShown()) {
         return static_cast<double>(index + 1);
     }
@@ -311,6 +347,10 @@ void ItemChartView::Replot() {
     }
     m_series->replace(xy);
     const auto count = m_points.size();
+    if (UtcShown()) {
+        PlotUtc();
+        return;
+    }
     if (!TimeShown()) {
         UseXAxis(m_xAxis);
         // Half a frame either side keeps the first and last markers clear of the plot's edge.
@@ -333,6 +373,24 @@ void ItemChartView::Replot() {
     const AxisRange range = NiceAxisRange(std::max(0.0, first - pad), last + pad);
     m_secondsAxis->setRange(range.min, range.max);
     m_secondsAxis->setTickCount(range.tickCount);
+}
+
+void ItemChartView::PlotUtc() {
+    const double first = XOf(0);
+    const double last = XOf(m_points.size() - 1);
+    const double pad = std::max((last - first) / 20, 5000.0);
+    const double low = first - pad;
+    const double high = last + pad;
+    for (const QString& label : m_utcAxis->categoriesLabels()) {
+        m_utcAxis->remove(label);
+    }
+    // Each category ends at its tick, where its label stands; the first starts before it.
+    m_utcAxis->setStartValue(low - 1);
+    for (const UtcTick& tick : UtcTicks(low, high)) {
+        m_utcAxis->append(tick.label, tick.at);
+    }
+    UseXAxis(m_utcAxis);
+    m_utcAxis->setRange(low, high);
 }
 
 void ItemChartView::SaveImageCommand() {
@@ -439,6 +497,11 @@ QString ItemChartView::HoverText(qsizetype index) const {
     }
     if (index >= m_seconds.size() || !m_seconds[index]) {
         return tr("Frame %1: %2").arg(point.label, value);
+    }
+    if (UtcShown()) {
+        const QDateTime utc = QDateTime::fromMSecsSinceEpoch(*m_utc[index], QTimeZone::utc());
+        return tr("Frame %1 at %2 UTC: %3")
+            .arg(point.label, utc.toString(QStringLiteral("HH:mm:ss")), value);
     }
     // Both ways of placing the frame, whichever the axis shows.
     const double seconds = *m_seconds[index];

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -14,6 +15,7 @@
 // The only file that knows Qt Charts: the module is deprecated from Qt 6.10 and a move to
 // its successor should touch this file and its header alone.
 class QAbstractAxis;
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
@@ -62,13 +64,20 @@ class ItemChartView : public QWidget {
     /// Goes with the points of the latest `SetPoints`.
     void SetTimes(const QList<std::optional<double>>& seconds,
                   const std::optional<QDateTime>& clockStart);
+    /// When each point's frame began in UTC, in milliseconds since 1970-01-01T00:00:00Z
+    /// (listening, or a recording or saved transcript that says when), none where unknown.
+    /// Goes with the points of the latest `SetPoints`.
+    void SetUtcTimes(const QList<std::optional<qint64>>& utc);
 
-    /// What the horizontal axis counts: frame numbers (the default), or time where every
-    /// point has one. The context menu switches.
-    enum class Axis { FrameNumber, Time };
+    /// What the horizontal axis counts: frame numbers (the default), time where every point
+    /// has one, or UTC time of day where every point has that. The context menu switches.
+    enum class Axis { FrameNumber, Time, Utc };
     void SetAxis(Axis axis);
     Axis ShownAxis() const { return m_axis; }
     bool CanShowTime() const;
+    bool CanShowUtc() const;
+    /// The UTC axis's tick labels while it is shown, in order; empty otherwise.
+    QStringList UtcAxisLabels() const;
     /// Where the points are drawn, as the series holds them.
     QList<QPointF> PlottedPoints() const;
     /// What hovering point `index` (0-based) tells.
@@ -83,6 +92,8 @@ class ItemChartView : public QWidget {
     void OnHovered(const QPointF& point, bool entered);
     void Replot();
     bool TimeShown() const { return m_axis == Axis::Time && CanShowTime(); }
+    bool UtcShown() const { return m_axis == Axis::Utc && CanShowUtc(); }
+    void PlotUtc();
     /// The x of point `index` on the axis shown.
     double XOf(qsizetype index) const;
     void UseXAxis(QAbstractAxis* axis);
@@ -101,6 +112,7 @@ class ItemChartView : public QWidget {
     QValueAxis* m_yAxis;
     QValueAxis* m_secondsAxis;
     QDateTimeAxis* m_clockAxis;
+    QCategoryAxis* m_utcAxis;
     QAbstractAxis* m_shownXAxis;
     QLabel* m_statistics;
     QList<ChartPoint> m_points;
@@ -109,6 +121,7 @@ class ItemChartView : public QWidget {
     QString m_caption;
     QList<std::optional<double>> m_seconds;
     std::optional<QDateTime> m_clockStart;
+    QList<std::optional<qint64>> m_utc;
     Axis m_axis = Axis::FrameNumber;
     /// What the pointer's point tells, while the pointer is on one.
     QString m_hoverText;

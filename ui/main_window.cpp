@@ -170,7 +170,8 @@ void MainWindow::CreatePasteArea(QWidget* client) {
                            return m_session.RunIsPasteBox() ? &m_session.Store() : nullptr;
                        },
                        {[this](int line) { return m_session.IsLineHeardAsText(line); },
-                        [this](int frame) { return m_session.RecordConfidence(frame); }});
+                        [this](int frame) { return m_session.RecordConfidence(frame); },
+                        [this](int frame) { return m_session.RecordUtc(frame); }});
     connect(m_pasteMarks, &PasteMarks::frameClicked, this,
             [this](int frame) { m_scrollBar->SetPosition(frame); });
 

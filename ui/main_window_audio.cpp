@@ -240,6 +240,11 @@ void MainWindow::ApplyRecordTimes() {
         seconds.append(m_session.RecordSeconds(position));
     }
     m_chart->SetTimes(seconds, m_session.ClockStart());
+    QList<std::optional<qint64>> utc;
+    for (int position = 1; position <= count; ++position) {
+        utc.append(m_session.RecordUtc(position));
+    }
+    m_chart->SetUtcTimes(utc);
 }
 
 }  // namespace kelma::ui

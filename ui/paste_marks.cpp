@@ -6,6 +6,8 @@
 #include "decoder/beacon_line.h"
 #include "decoder/detail/morse_neighbours.h"
 #include "decoder/payload_scanner.h"
+#include "export/utc_text.h"
+#include "loginput/utc_comment.h"
 #include "qt_text.h"
 #include "readable_palette.h"
 #include "toolkit/guttered_text_edit.h"
@@ -276,23 +278,37 @@ QString PasteMarks::ToolTipOf(const VisibleLine& line) const {
         return tr("Not heard as a beacon line, so no frame until edited") + ReadingsText(diagnosis);
     }
     if (verdict.frame > 0) {
-        const bool misread = IsLikelyMisread(verdict.frame);
-        QString text = verdict.frame == m_shownFrame
-                           ? (misread ? tr("Frame #%1, likely misread, shown in the readout")
-                                      : tr("Frame #%1, shown in the readout"))
-                                 .arg(verdict.frame)
-                           : (misread ? tr("Frame #%1, likely misread: click to show it")
-                                      : tr("Frame #%1: click to show it"))
-                                 .arg(verdict.frame);
-        if (!diagnosis.IsCleanPayload()) {
-            text += QLatin1Char('\n') + QtText(LineReason(diagnosis)) + ReadingsText(diagnosis);
-        }
-        return text;
+        return FrameToolTip(verdict.frame, diagnosis);
     }
     if (diagnosis.isBlank) {
         return {};
     }
+    // A saved transcript's note of when the line below began: no damaged beacon line.
+    if (ReadUtcComment(CoreText(m_edit->LineText(line)))) {
+        return tr("When the next line began, as a saved transcript notes it");
+    }
     return QtText(LineReason(diagnosis)) + ReadingsText(diagnosis);
+}
+
+QString PasteMarks::FrameToolTip(int frame, const LineDiagnosis& diagnosis) const {
+    const bool misread = IsLikelyMisread(frame);
+    QString text = frame == m_shownFrame
+                       ? (misread ? tr("Frame #%1, likely misread, shown in the readout")
+                                  : tr("Frame #%1, shown in the readout"))
+                             .arg(frame)
+                       : (misread ? tr("Frame #%1, likely misread: click to show it")
+                                  : tr("Frame #%1: click to show it"))
+                             .arg(frame);
+    if (const std::optional<std::int64_t> utc =
+            m_heard.frameUtc ? m_heard.frameUtc(frame) : std::nullopt) {
+        std::string stamp;
+        AppendUtcText(stamp, *utc);
+        text += QLatin1Char('\n') + tr("Began %1").arg(QString::fromStdString(stamp));
+    }
+    if (!diagnosis.IsCleanPayload()) {
+        text += QLatin1Char('\n') + QtText(LineReason(diagnosis)) + ReadingsText(diagnosis);
+    }
+    return text;
 }
 
 const PasteMarks::DoubtedLine* PasteMarks::DoubtsOf(const VisibleLine& line) const {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QTextCursor>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -41,6 +42,9 @@ class PasteMarks : public QObject {
         std::function<bool(int number)> isFreeText;
         /// How sure the decoder was of frame `position`'s payload; none for a typed frame.
         std::function<std::optional<double>(int position)> frameConfidence;
+        /// When frame `position`'s line began, in milliseconds since 1970-01-01T00:00:00Z;
+        /// none when the run does not know.
+        std::function<std::optional<std::int64_t>(int position)> frameUtc = {};
     };
 
     PasteMarks(GutteredTextEdit* edit, RunSource run, HeardSource heard);
@@ -82,6 +86,7 @@ class PasteMarks : public QObject {
     const LineDiagnosis& DiagnosisOf(const VisibleLine& line) const;
     GutterMark MarkOf(const VisibleLine& line) const;
     QString ToolTipOf(const VisibleLine& line) const;
+    QString FrameToolTip(int frame, const LineDiagnosis& diagnosis) const;
     QString DoubtToolTipAt(const QPoint& point) const;
     const DoubtedLine* DoubtsOf(const VisibleLine& line) const;
     void AddReadingActions(QMenu* menu, const QPoint& point);

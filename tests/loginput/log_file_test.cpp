@@ -153,6 +153,42 @@ TEST_F(LogFileTest, KeepsTheFirstHundredAndCountsTheRest) {
     EXPECT_EQ(store.PayloadCount(), 250);
 }
 
+TEST_F(LogFileTest, ASavedTranscriptsCommentsGiveTheirNextLinesTheirTimes) {
+    const QByteArray noon = "# utc 2026-03-01T12:00:00.000Z\r\n";
+    const QByteArray later = "# utc 2026-03-01T12:00:30.500Z\r\n";
+    const QByteArray log = noon + Beacon + "\r\n" +               // lines 1, 2: timed
+                           Beacon + "\r\n" +                      // 3: none
+                           later + "\r\n" + Beacon + "\r\n" +     // 4 to 6: a blank line between
+                           later + "vvv\r\n" + Beacon + "\r\n" +  // 7 to 9: a line between
+                           noon + later + Beacon + "\r\n" +       // 10 to 12: the nearer one
+                           "# utc 2026-03-01T12:00:30.500\r\n" + Beacon;  // 13, 14: damaged
+    FrameStore store;
+    LineUtcTimes times{{99, 1}};
+    ASSERT_EQ(ReadLogFile(WriteFile(QStringLiteral("saved.log"), log), store, {}, &times),
+              std::nullopt);
+    ASSERT_EQ(store.FrameCount(), 6) << "the comments are no frames";
+    EXPECT_EQ(store.Origin(6).Line(), 14);
+    EXPECT_EQ(times, (LineUtcTimes{{2, 1772366400000}, {12, 1772366430500}}));
+
+    FrameStore plain;
+    ASSERT_EQ(ReadLogFile(WriteFile(QStringLiteral("plain.log"), log), plain), std::nullopt);
+    EXPECT_EQ(plain.FrameCount(), 6) << "the same frames when nobody asks for the times";
+}
+
+TEST_F(LogFileTest, OnlyTheKeptFramesTimesAreKept) {
+    QByteArray log;
+    for (int frame = 1; frame <= FrameCapacity + 5; ++frame) {
+        log += "# utc 2026-03-01T12:00:00.000Z\n" + Beacon + "\n";
+    }
+    FrameStore store;
+    LineUtcTimes times;
+    ASSERT_EQ(ReadLogFile(WriteFile(QStringLiteral("long.log"), log), store, {}, &times),
+              std::nullopt);
+    ASSERT_EQ(store.FrameCount(), FrameCapacity);
+    EXPECT_EQ(times.size(), static_cast<std::size_t>(FrameCapacity));
+    EXPECT_EQ(times.rbegin()->first, 2 * FrameCapacity);
+}
+
 TEST_F(LogFileTest, UnreadableLogsAreReportedWithTheirPath) {
     ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("folder.txt")));
     for (const QString& name : {QStringLiteral("missing.txt"), QStringLiteral("folder.txt")}) {

@@ -75,12 +75,14 @@ class DecodeSessionTest : public test::TempFolderTest {
         m_paste.Replace(transcript.toStdU16String());
         m_session.DecodePaste();
         m_lastChange = m_session.AdoptRecording(*load);
+        m_transcript = transcript;
         return pass;
     }
 
     DecodeSession m_session;
     test::PasteText m_paste{m_session.PasteLines()};
     SessionChange m_lastChange;
+    QString m_transcript;  ///< the paste text of the recording opened last
 };
 
 struct PasteCase {
@@ -327,6 +329,37 @@ TEST_F(DecodeSessionTest, ListeningGivesEachLineTheUtcItBegan) {
     const auto fields = TimeAndUtc(Contents(csv));
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0].second, "2026-03-01T12:00:03.250Z");
+}
+
+TEST_F(DecodeSessionTest, SavedTranscriptOpenedAsALogGivesItsFramesTheirUtcAgain) {
+    OpenRecording(QStringLiteral("sat_2026-03-01T12-00-00.wav"), 3);
+    const QString heardCsv = PathOf(QStringLiteral("heard.csv"));
+    ASSERT_FALSE(m_session.ExportRun(heardCsv).problem.has_value());
+    const auto heard = TimeAndUtc(Contents(heardCsv));
+    ASSERT_EQ(heard.size(), 3u);
+
+    const QString saved = PathOf(QStringLiteral("saved.log"));
+    ASSERT_FALSE(m_session.SaveTranscript(saved, m_transcript).problem.has_value());
+    const QList<QByteArray> lines = Contents(saved).split('\n');
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_EQ(lines[0], "# utc " + heard[0].second + "\r") << "the first line's time before it";
+
+    ASSERT_FALSE(OpenLog(saved).has_value());
+    ASSERT_EQ(m_session.Store().FrameCount(), 3) << "the comments are no frames";
+    const QString loadedCsv = PathOf(QStringLiteral("loaded.csv"));
+    ASSERT_FALSE(m_session.ExportRun(loadedCsv).problem.has_value());
+    const auto loaded = TimeAndUtc(Contents(loadedCsv));
+    ASSERT_EQ(loaded.size(), 3u);
+    for (std::size_t record = 0; record < 3; ++record) {
+        EXPECT_EQ(loaded[record].first, "") << "a log has no seconds into a pass";
+        EXPECT_EQ(loaded[record].second, heard[record].second) << record;
+        EXPECT_EQ(m_session.RecordUtc(static_cast<int>(record) + 1).has_value(), true);
+    }
+
+    // Typed text in its place has no such times, nor the same log read without comments.
+    m_paste.Replace(test::Lines(2));
+    m_session.DecodePaste();
+    EXPECT_EQ(m_session.RecordUtc(1), std::nullopt);
 }
 
 TEST_F(DecodeSessionTest, TextPutInTheTranscriptsPlaceIsAPasteOfItsOwn) {

@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace kelma {
 namespace {
@@ -84,12 +85,21 @@ TEST_F(SessionListenTest, PassPlayedIntoTheInputBecomesTheRunAtTheTimesItWasHear
     Listen();
     ASSERT_TRUE(m_listening.IsListening());
     QSignalSpy rows(&m_listening, &Listening::rowHeard);
+    // When each beacon line reached the session: at its end, well after it began.
+    std::vector<qint64> beaconLinesTaken;
+    QObject::connect(&m_listening, &Listening::lineHeard,
+                     [&](const audio::TranscribedLine& line, bool) {
+                         if (line.beacon) {
+                             beaconLinesTaken.push_back(QDateTime::currentMSecsSinceEpoch());
+                         }
+                     });
     QProcess play;
     play.start(player,
                {QStringLiteral("--device=") +
                     qEnvironmentVariable("KELMA_TEST_SINK", QStringLiteral("kelma_test_sink")),
                 recording});
     ASSERT_TRUE(play.waitForStarted());
+    const qint64 playStarted = QDateTime::currentMSecsSinceEpoch();
     // The event loop runs meanwhile: the session hears the pass as it plays.
     ASSERT_TRUE(QTest::qWaitFor([&] { return play.state() == QProcess::NotRunning; }, 180'000));
     EXPECT_EQ(play.exitCode(), 0) << play.readAllStandardError().toStdString();
@@ -122,6 +132,25 @@ TEST_F(SessionListenTest, PassPlayedIntoTheInputBecomesTheRunAtTheTimesItWasHear
         const auto index = static_cast<std::size_t>(position - 1);
         EXPECT_NEAR(*later - *earlier, pass.LineStarts()[index] - pass.LineStarts()[index - 1],
                     0.5);
+    }
+
+    // Each frame's UTC time is when its line began by the audio's own clock: the recording's
+    // line start after the playing began, not the moment the line was decoded at its end.
+    ASSERT_EQ(beaconLinesTaken.size(), static_cast<std::size_t>(m_session.Store().FrameCount()));
+    for (int position = 1; position <= m_session.Store().FrameCount(); ++position) {
+        const std::optional<std::int64_t> utc = m_session.RecordUtc(position);
+        ASSERT_TRUE(utc.has_value()) << position;
+        const auto index = static_cast<std::size_t>(position - 1);
+        const double lineStart = pass.LineStarts()[index];
+        EXPECT_NEAR(static_cast<double>(*utc - playStarted), lineStart * 1000, 1000) << position;
+        const double lineEnd = index + 1 < pass.LineStarts().size()
+                                   ? pass.LineStarts()[index + 1] - options.lineGapSeconds
+                                   : static_cast<double>(pass.TotalSamples()) / pass.SampleRate() -
+                                         options.leadSeconds;
+        const double lineLength = lineEnd - lineStart;
+        EXPECT_LT(static_cast<double>(*utc),
+                  static_cast<double>(beaconLinesTaken[index]) - lineLength * 1000 / 2)
+            << position;
     }
 
     // Every line is in the run's journal too, with the UTC time it began.

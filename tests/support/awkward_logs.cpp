@@ -103,6 +103,11 @@ std::vector<AwkwardLog> AwkwardLogs() {
                 PaddedTo(beacon, 65), PaddedTo(" " + digits, 64), std::string(43, ' ') + digits,
                 std::string(44, ' ') + digits},
                "\n")},
+        // A saved transcript's comments, whole and damaged, are no beacon lines.
+        {"TranscriptComments",
+         Lines({"# utc 2026-03-01T12:00:03.250Z", beacon, "# utc 2026-03-01T12:00:03.250",
+                "# utc 2026-03-01T12:00:03.250Z " + digits, "#utc" + digits, beacon},
+               "\r\n")},
         {"NumbersGainingDigits", NumbersGainingDigits(beacon)},
         {"ThreeMebibyteLine",
          std::string(1536 * 1024, ' ') + beacon + std::string(1536 * 1024, ' ') + "\r\n" + beacon +

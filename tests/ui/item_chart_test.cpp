@@ -5,8 +5,10 @@
 #include "decoder/text_decoding.h"
 #include "ui/item_chart_view.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,62 @@ TEST(ItemChartView, SavingIntoAMissingFolderTellsWhy) {
     ASSERT_TRUE(reason);
     EXPECT_FALSE(reason->isEmpty());
 }
+
+struct UtcTicksCase {
+    const char* name;
+    const char* low;
+    const char* high;
+    QStringList labels;
+    friend void PrintTo(const UtcTicksCase& row, std::ostream* out) { *out << row.name; }
+};
+
+double Ms(const char* utc) {
+    return static_cast<double>(
+        QDateTime::fromString(QString::fromLatin1(utc), Qt::ISODateWithMs).toMSecsSinceEpoch());
+}
+
+class UtcTicksTest : public testing::TestWithParam<UtcTicksCase> {};
+
+TEST_P(UtcTicksTest, FallOnRoundTimesOfDayInUtcAndDateThemAcrossMidnight) {
+    const QList<UtcTick> ticks = UtcTicks(Ms(GetParam().low), Ms(GetParam().high));
+    QStringList labels;
+    for (const UtcTick& tick : ticks) {
+        labels << tick.label;
+        EXPECT_GE(tick.at, Ms(GetParam().low));
+        EXPECT_LE(tick.at, Ms(GetParam().high));
+        EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(tick.at), QTimeZone::utc())
+                      .toString(tick.label.size() > 8 ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                      : QStringLiteral("HH:mm:ss")),
+                  tick.label);
+    }
+    EXPECT_EQ(labels, GetParam().labels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, UtcTicksTest,
+    testing::Values(UtcTicksCase{"Seconds",
+                                 "2026-03-01T12:00:00.500Z",
+                                 "2026-03-01T12:00:04.900Z",
+                                 {"12:00:01", "12:00:02", "12:00:03", "12:00:04"}},
+                    UtcTicksCase{"AMinuteInTenSeconds",
+                                 "2026-03-01T12:00:01.000Z",
+                                 "2026-03-01T12:00:59.000Z",
+                                 {"12:00:10", "12:00:20", "12:00:30", "12:00:40", "12:00:50"}},
+                    UtcTicksCase{"APassInTwoMinutes",
+                                 "2026-03-01T11:59:00.000Z",
+                                 "2026-03-01T12:09:30.000Z",
+                                 {"12:00:00", "12:02:00", "12:04:00", "12:06:00", "12:08:00"}},
+                    UtcTicksCase{"AcrossMidnight",
+                                 "2026-03-01T23:59:41.000Z",
+                                 "2026-03-02T00:00:29.000Z",
+                                 {"2026-03-01 23:59:50", "2026-03-02 00:00:00",
+                                  "2026-03-02 00:00:10", "2026-03-02 00:00:20"}},
+                    UtcTicksCase{"DaysApart",
+                                 "2026-03-01T00:00:00.000Z",
+                                 "2026-03-04T00:00:00.000Z",
+                                 {"2026-03-01 00:00:00", "2026-03-02 00:00:00",
+                                  "2026-03-03 00:00:00", "2026-03-04 00:00:00"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelma::ui

@@ -33,6 +33,11 @@ const QString FreeText = QStringLiteral("QXTI TAH N KELN A 0: B0 4TE J");
 const QDateTime RunStart =
     QDateTime::fromString(QStringLiteral("2026-03-01T12:00:00.000Z"), Qt::ISODateWithMs);
 
+/// What a frame's tool tip adds for a line heard `second` seconds into the run.
+std::string Began(int second) {
+    return "\nBegan " + RunStart.addSecs(second).toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
 /// A heard line as a listening's journal keeps it, heard `second` seconds into the run.
 JournalLine Kept(int second, const QString& text, std::optional<double> confidence = 1.0,
                  bool beacon = true) {
@@ -164,6 +169,18 @@ TEST_F(PasteMarksTest, GutterNumbersTheFramesAndMarksTheShownOne) {
     EXPECT_EQ(GutterText(3), QStringLiteral("Frame #2, shown in the readout"));
     EXPECT_EQ(GutterPixel(3), highlight);
     EXPECT_NE(GutterPixel(1), highlight);
+}
+
+TEST_F(PasteMarksTest, SavedTranscriptsTimeCommentIsNoDamagedLine) {
+    const QString comment = QStringLiteral("# utc 2026-03-01T12:00:03.250Z");
+    const QString damaged = QStringLiteral("# utc 2026-03-01T12:00:03.250");
+    PasteBox()->setPlainText(QStringList{comment, Frame, damaged, Frame}.join(QLatin1Char('\n')));
+    EXPECT_EQ(Counter().toStdString(), "#1 / 2");
+    const std::string said = "When the next line began, as a saved transcript notes it";
+    EXPECT_EQ(GutterText(1).toStdString(), said);
+    EXPECT_EQ(HoverText(PasteBox()->viewport(), LinePoint(1, 3)).toStdString(), said);
+    EXPECT_EQ(GutterText(3).toStdString(), "27 characters: six too many");
+    EXPECT_EQ(GutterText(2).toStdString(), "Frame #1, shown in the readout");
 }
 
 TEST_F(PasteMarksTest, ClickingAFrameNumberShowsThatFrame) {
@@ -356,7 +373,7 @@ TEST_F(PasteMarksTest, LineHeardAsFreeTextIsDimmedAndSaysWhyUntilItIsEdited) {
     PutBack({Kept(5, BeaconLine(1)), Kept(35, FreeText, 1.0, false), Kept(65, BeaconLine(2))});
     ASSERT_EQ(PasteBox()->document()->findBlockByNumber(1).text(), FreeText);
     EXPECT_EQ(Counter().toStdString(), "#1 / 2");
-    EXPECT_EQ(GutterText(3).toStdString(), "Frame #2: click to show it");
+    EXPECT_EQ(GutterText(3).toStdString(), "Frame #2: click to show it" + Began(65));
     const std::string why = "Not heard as a beacon line, so no frame until edited";
     EXPECT_EQ(GutterText(2).toStdString(), why);
     EXPECT_EQ(HoverText(PasteBox()->viewport(), LinePoint(2, 3)).toStdString(), why);
@@ -375,7 +392,7 @@ TEST_F(PasteMarksTest, LineHeardAsFreeTextIsDimmedAndSaysWhyUntilItIsEdited) {
     cursor.insertText(QStringLiteral(" "));
     EXPECT_EQ(Counter().toStdString(), "#1 / 3");
     EXPECT_TRUE(GutterText(2).startsWith(QStringLiteral("Frame #2")));
-    EXPECT_EQ(GutterText(3).toStdString(), "Frame #3: click to show it");
+    EXPECT_EQ(GutterText(3).toStdString(), "Frame #3: click to show it" + Began(65));
     const std::optional<QTextCharFormat> mark = MarkAt(LineStart(2) + 3);
     EXPECT_FALSE(mark && mark->hasProperty(QTextFormat::ForegroundBrush)) << "not dimmed";
 }
@@ -389,7 +406,7 @@ TEST_F(PasteMarksTest, FramesAfterALineHeardAsFreeTextMoveUpIntoTheKeptOnes) {
     ASSERT_EQ(m_window.Store().FrameCount(), 100);
     EXPECT_EQ(m_window.Store().PayloadCount(), 102);
     EXPECT_EQ(m_window.Store().Origin(100).Line(), 101);
-    EXPECT_EQ(GutterText(101).toStdString(), "Frame #100: click to show it");
+    EXPECT_EQ(GutterText(101).toStdString(), "Frame #100: click to show it" + Began(100));
     EXPECT_EQ(GutterText(102).toStdString(), "A frame, but the run keeps only the first 100");
 }
 
@@ -422,14 +439,16 @@ TEST_F(PasteMarksTest, FrameTheDecoderWasUnsureOfIsNumberedInAmberAsLikelyMisrea
         EXPECT_EQ(GutterText(frame).toStdString(),
                   (row.likelyMisread ? QStringLiteral("Frame #%1, likely misread: click to show it")
                                      : QStringLiteral("Frame #%1: click to show it"))
-                      .arg(frame)
-                      .toStdString())
+                          .arg(frame)
+                          .toStdString() +
+                      Began((index + 1) * 30))
             << row.name;
         EXPECT_EQ(MarkInAmber(frame), row.likelyMisread) << row.name;
     }
 
     ScrollBar()->SetPosition(5);
-    EXPECT_EQ(GutterText(5).toStdString(), "Frame #5, likely misread, shown in the readout");
+    EXPECT_EQ(GutterText(5).toStdString(),
+              "Frame #5, likely misread, shown in the readout" + Began(120));
 }
 
 }  // namespace

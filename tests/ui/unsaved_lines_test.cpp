@@ -106,7 +106,11 @@ TEST_F(UnsavedLinesTest, LeftOverRunIsPutBackWithItsTimesAndKeptUntilSaved) {
     const QString saved = PathOf(QStringLiteral("pass.txt"));
     SaveTranscriptTo(saved);
     Find<QAction>("MenuFileSaveTranscript")->trigger();
-    EXPECT_TRUE(Contents(saved).startsWith("VVV\r\n"));
+    // Each line after the UTC time it began, for the log reader to give back.
+    EXPECT_EQ(Contents(saved).toStdString(),
+              ("# utc 2026-03-01T12:00:05.000Z\r\nVVV\r\n# utc 2026-03-01T12:00:35.000Z\r\n" +
+               BeaconLine(3) + "\r\n# utc 2026-03-01T12:01:05.000Z\r\n" + BeaconLine(4) + "\r\n")
+                  .toStdString());
     EXPECT_FALSE(QFile::exists(journal)) << "saved, the journal has served";
 }
 
@@ -178,7 +182,10 @@ TEST_F(UnsavedLinesTest, ClosingWithUnsavedHeardLinesSavesOrDiscardsThemAsAnswer
         AnswerWhenAsked(QStringLiteral("UnsavedHeardLines"), Click(QMessageBox::Save));
     EXPECT_TRUE(m_window.close());
     ASSERT_TRUE(*asked);
-    EXPECT_EQ(Contents(saved), (BeaconLines(2, QStringLiteral("\r\n")) + "\r\n").toUtf8());
+    EXPECT_EQ(Contents(saved).toStdString(),
+              ("# utc 2026-03-01T12:00:05.000Z\r\n" + BeaconLine(1) +
+               "\r\n# utc 2026-03-01T12:00:35.000Z\r\n" + BeaconLine(2) + "\r\n")
+                  .toStdString());
     EXPECT_FALSE(QFile::exists(journal));
 
     // Nothing unsaved any more: no question.
