@@ -4,6 +4,7 @@
 
 #include "decode_run.h"
 #include "export/file_name_text.h"
+#include "submit_inputs.h"
 
 #include <CLI/CLI.hpp>
 
@@ -28,8 +29,37 @@ struct Choices {
     bool transcript = false;
     audio::DecoderOptions recording;
     std::string start;
+    SubmitRequest submit;
     std::vector<std::string> files;
 };
+
+void AddSubmitOptions(CLI::App& app, SubmitRequest& submit) {
+    app.add_option("--submit", submit.server,
+                   "Send each frame with its UTC time to the telemetry network at URL "
+                   "(http:// or https://) once the inputs are decoded; frames it does not take "
+                   "wait in the window's queue")
+        ->option_text("URL");
+    app.add_flag("--submit-dry-run", submit.dryRun,
+                 "Print the requests --submit would send, one a frame, instead of the records, "
+                 "and send nothing (to the saved server address without --submit)");
+    app.add_option("--call-sign", submit.callSign,
+                   "The station's call sign for --submit, instead of the one in the window's "
+                   "Settings")
+        ->option_text("CALL");
+    app.add_option("--locator", submit.locator,
+                   "The station's Maidenhead locator (4, 6 or 8 characters) for --submit, "
+                   "instead of the one in the window's Settings")
+        ->option_text("LOCATOR");
+    app.add_option("--norad-id", submit.catalogueNumber,
+                   "The satellite's catalogue number for --submit, instead of the one in the "
+                   "window's Settings")
+        ->check(CLI::Range(1, 999999999))
+        ->option_text("N");
+    app.add_option("--submit-timeout", submit.answerSeconds,
+                   "Seconds --submit waits for the server's answer (default 30)")
+        ->check(CLI::Range(0.1, 3600.0))
+        ->option_text("SECONDS");
+}
 
 void AddOptions(CLI::App& app, Choices& choices) {
     app.add_option("--format", choices.formatName, "Output format: csv (default) or jsonl")
@@ -70,6 +100,7 @@ void AddOptions(CLI::App& app, Choices& choices) {
             },
             "UTC")
         ->option_text("UTC");
+    AddSubmitOptions(app, choices.submit);
     app.add_option("FILE", choices.files,
                    "Beacon logs or recordings to decode; none, or -, reads a log from standard "
                    "input");
@@ -77,7 +108,9 @@ void AddOptions(CLI::App& app, Choices& choices) {
     app.footer(
         "Exit status: 0 when every input was decoded, 1 when an input could not be read,\n"
         "changed while it was read or is the output file (then nothing is written), 2 on a\n"
-        "bad option, 3 when the output could not be written. Stopped by SIGINT or SIGTERM\n"
+        "bad option or a --submit that cannot be done, 3 when the output could not be\n"
+        "written, 4 when the server did not take every frame (the rest wait in the queue or\n"
+        "were set aside). Stopped by SIGINT or SIGTERM\n"
         "(without --rejects), it leaves only whole records in the output and ends by that\n"
         "signal (status 130 or 143 in a shell).");
 }
@@ -97,9 +130,56 @@ RunOptions RunOptionsOf(const Choices& choices) {
     };
 }
 
+/// Standard output closed in order: a write that failed only now is still a failure.
+int EndOutput(int status) {
+    if (status != ExitOutputFailed && std::fclose(stdout) != 0 && errno != EPIPE) {
+        std::fprintf(stderr, "kelma4-decode: cannot write output: %s\n", std::strerror(errno));
+        return ExitOutputFailed;
+    }
+    return status;
+}
+
+/// A run that shares its frames: every reason it cannot is told before anything is decoded.
+/// The frames go to the submission as they are decoded; the records are unaffected, except
+/// that a dry run's requests take their place on standard output.
+int DecodeAndShare(const SubmitRequest& request, RunOptions options,
+                   const SubmissionMaker& makeSubmission) {
+    if (!makeSubmission) {
+        std::fputs(
+            "kelma4-decode: this kelma4-decode was built without Qt Network and "
+            "cannot share frames\n",
+            stderr);
+        return ExitUsage;
+    }
+    const std::string refusal =
+        WhyFramesCannotBeShared(options.files, options.input, options.start);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "kelma4-decode: %s\n", refusal.c_str());
+        return ExitUsage;
+    }
+    const std::unique_ptr<FrameSubmission> submission = makeSubmission(request);
+    if (submission == nullptr) {
+        return ExitUsage;
+    }
+    options.onFrame = [&submission](const std::string& line, audio::UnixMilliseconds utc) {
+        submission->Add(line, utc);
+    };
+    std::FILE* records = request.dryRun ? std::fopen("/dev/null", "w") : stdout;
+    if (records == nullptr) {
+        std::fprintf(stderr, "kelma4-decode: cannot open /dev/null: %s\n", std::strerror(errno));
+        return ExitOutputFailed;
+    }
+    const int decoded = RunBatchDecoder(options, records);
+    if (records != stdout) {
+        std::fclose(records);
+    }
+    const int shared = submission->Finish();
+    return EndOutput(decoded != ExitOk ? decoded : shared);
+}
+
 }  // namespace
 
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, const SubmissionMaker& makeSubmission) {
     CLI::App app{
         "Decodes KELMA-4 CW beacon logs and recordings into one record per telemetry frame.",
         "kelma4-decode"};
@@ -115,6 +195,8 @@ int RunCommandLine(int argc, char** argv) {
                      "kelma4-decode: %s\nUsage: kelma4-decode [--format csv|jsonl] [FILE...]\n"
                      "  for recordings also: [--input auto|text|audio] [--transcript] "
                      "[--tone HZ] [--wpm N] [--start UTC]\n"
+                     "  to share frames: [--submit URL] [--submit-dry-run] [--call-sign CALL] "
+                     "[--locator LOCATOR] [--norad-id N]\n"
                      "Try 'kelma4-decode --help' for more information.\n",
                      TerminalText(error.what()).c_str());
         return ExitUsage;
@@ -126,12 +208,10 @@ int RunCommandLine(int argc, char** argv) {
     // A closed pipe shows as EPIPE on the write, so that the run ends in order, not by signal.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const int status = RunBatchDecoder(RunOptionsOf(choices), stdout);
-    if (status != ExitOutputFailed && std::fclose(stdout) != 0 && errno != EPIPE) {
-        std::fprintf(stderr, "kelma4-decode: cannot write output: %s\n", std::strerror(errno));
-        return ExitOutputFailed;
+    if (!choices.submit.server.empty() || choices.submit.dryRun) {
+        return DecodeAndShare(choices.submit, RunOptionsOf(choices), makeSubmission);
     }
-    return status;
+    return EndOutput(RunBatchDecoder(RunOptionsOf(choices), stdout));
 }
 
 }  // namespace kelma::cli

@@ -93,8 +93,9 @@ PieceResult DecodeRecordingOrCopyLog(int fd, const std::string& name, bool isRec
     if (isRecording) {
         const std::optional<audio::UnixMilliseconds> start =
             options.start ? options.start : audio::RecordingStart(name);
-        return DecodeRecording(name, {options.recording, options.transcript, options.format, start},
-                               RegularFileSize(fd), sink);
+        return DecodeRecording(
+            name, {options.recording, options.transcript, options.format, start, options.onFrame},
+            RegularFileSize(fd), sink);
     }
     return CopyInput(fd, sink);
 }
@@ -687,7 +688,7 @@ int RunBatchDecoder(const RunOptions& options, std::FILE* output) {
         return ExitInputFailed;
     }
     // Only the general reader sees the lines that are no payload.
-    if (options.path == DecodePath::General || options.reportRejects) {
+    if (options.path == DecodePath::General || options.reportRejects || options.onFrame) {
         return RunGeneralPath(options, output);
     }
     Run run(options, output);

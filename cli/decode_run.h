@@ -34,6 +34,9 @@ struct RunOptions {
     /// When every recording began, as the user gave it; otherwise each recording's own
     /// stamp (in its name or metadata) gives its frames' UTC times.
     std::optional<audio::UnixMilliseconds> start = std::nullopt;
+    /// Told each frame of a recording that has a UTC time. The inputs are then decoded one
+    /// after another on this thread, so that the frames come in order and on one thread.
+    FrameHandler onFrame{};
 };
 
 /// A whole run of the batch decoder: the records of every input, in the order given, on

@@ -67,20 +67,23 @@ PieceResult DecodeRecording(const std::string& path, const RecordingChoices& cho
     const auto onLine = [&](const audio::TranscribedLine& line) {
         ++result.lines;
         record.clear();
+        // Free text that happens to hold 21 characters besides the call sign and the name is
+        // no frame: only a line heard as a beacon line is one.
+        const std::u16string payload =
+            NormaliseBeaconLine(std::u16string(line.text.begin(), line.text.end()));
+        const bool isFrame = line.beacon && payload.size() == PayloadLength;
+        const std::optional<std::int64_t> utc = UtcOfLine(choices.start, line.startSeconds);
+        if (isFrame && utc && choices.onFrame) {
+            choices.onFrame(line.text, *utc);
+        }
         if (choices.transcript) {
             record = line.text + '\n';
-        } else {
-            // Free text that happens to hold 21 characters besides the call sign and the
-            // name is no frame: only a line heard as a beacon line is one.
-            const std::u16string payload =
-                NormaliseBeaconLine(std::u16string(line.text.begin(), line.text.end()));
-            if (!line.beacon || payload.size() != PayloadLength) {
-                return;
-            }
+        } else if (isFrame) {
             exporter.Append(record,
                             {result.lines, ++result.payloads, payload, DecodeBeaconLine(payload),
-                             line.startSeconds, line.PayloadConfidence(),
-                             UtcOfLine(choices.start, line.startSeconds)});
+                             line.startSeconds, line.PayloadConfidence(), utc});
+        } else {
+            return;
         }
         if (char* out = chunks.Room(record.size())) {
             chunks.Wrote(std::copy(record.begin(), record.end(), out));

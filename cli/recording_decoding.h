@@ -9,6 +9,7 @@
 #include "output_chunk.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,9 @@ bool IsRecording(const std::string& file, InputKind kind);
 /// What the run tells of a recording where no keying was heard near the pinned tone.
 std::string PinnedToneMissText(const audio::PinnedToneMiss& miss);
 
+/// A frame's beacon line as heard and the UTC time at which it began.
+using FrameHandler = std::function<void(const std::string& line, audio::UnixMilliseconds utc)>;
+
 /// What the user chose for the recordings of a run.
 struct RecordingChoices {
     audio::DecoderOptions decoder;
@@ -31,6 +35,9 @@ struct RecordingChoices {
     ExportFormat format = ExportFormat::Csv;
     /// When the recording began; each record's UTC time is this plus its line's start.
     std::optional<audio::UnixMilliseconds> start = std::nullopt;
+    /// Told each frame that has a UTC time, with the line as heard, records or transcript
+    /// alike: what a telemetry network is sent.
+    FrameHandler onFrame{};
 };
 
 /// Decodes the recording at `path` on this thread, in constant memory, to `sink`: with

@@ -75,6 +75,11 @@ int ShareQueue::Waiting() const {
     return static_cast<int>(m_entries.size());
 }
 
+bool ShareQueue::Holds(const QByteArray& body) const {
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [&body](const Entry& entry) { return entry.body == body; });
+}
+
 std::optional<FileProblem> ShareQueue::Write(const std::deque<Entry>& entries) const {
     QByteArray bytes;
     for (const Entry& entry : entries) {

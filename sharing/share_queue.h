@@ -33,6 +33,8 @@ class ShareQueue {
     /// The oldest frame, sent first.
     std::optional<Entry> Head() const;
     int Waiting() const;
+    /// Whether the same body waits already: a frame queued twice would be sent twice.
+    bool Holds(const QByteArray& body) const;
 
   private:
     std::optional<FileProblem> Write(const std::deque<Entry>& entries) const;
