@@ -8,6 +8,7 @@
 #include "keying_survey.h"
 #include "line_pause.h"
 #include "line_search.h"
+#include "provisional_reading.h"
 #include "resampler.h"
 #include "residual_tone.h"
 #include "speed_estimate.h"
@@ -156,6 +157,7 @@ struct RecordingDecoder::Pipeline {
     std::map<double, LineGrammar> grammars;
     LineSearch search;
     std::map<int, double> noiseGains;
+    std::optional<ProvisionalLine> provisional;
 };
 
 void RecordingDecoder::Pipeline::PutWorking(std::span<const float> samples) {
@@ -303,6 +305,9 @@ bool RecordingDecoder::Pipeline::ReadUpToPause() {
     const auto strength =
         Strength(baseband, steadyNoise, std::max(1, static_cast<int>(std::lround(*unit))));
     const auto level = KeyDownLevel(strength, BasebandMixer::OutputRate);
+    if (provisional) {
+        provisional->Read(strength, level, LevelBlock(BasebandMixer::OutputRate), *unit);
+    }
     const std::optional<std::size_t> pause =
         PauseAfterKeying(strength, level, LevelBlock(BasebandMixer::OutputRate),
                          static_cast<std::size_t>(std::min(
@@ -316,7 +321,11 @@ bool RecordingDecoder::Pipeline::ReadUpToPause() {
     if (!options.wpm) {
         MeasureSpeed();  // on the line just heard
     }
+    const std::int64_t readTo = committedEnd;
     DecodeWindow(held, true, true);
+    if (provisional && committedEnd != readTo) {
+        provisional->Clear();
+    }
     return true;
 }
 
@@ -421,6 +430,10 @@ RecordingDecoder::RecordingDecoder(int sampleRate, DecoderOptions options, LineH
 
 RecordingDecoder::~RecordingDecoder() = default;
 
+void RecordingDecoder::SetProvisionalHandler(ProvisionalHandler handler) {
+    m_pipeline->provisional.emplace(std::move(handler));
+}
+
 void RecordingDecoder::Put(std::span<const float> samples) {
     std::vector<float>& playable = m_pipeline->playable;
     playable.resize(samples.size());
@@ -449,6 +462,9 @@ void RecordingDecoder::Finish() {
         pipeline.Mix(0);
     }
     pipeline.DecodeWindows(true);
+    if (pipeline.provisional) {
+        pipeline.provisional->Clear();
+    }
     if (pipeline.toneWatch) {
         pipeline.toneWatch->Finish();
     }

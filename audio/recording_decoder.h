@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace kelma::audio {
 
@@ -30,11 +31,17 @@ struct DecoderOptions {
 class RecordingDecoder {
   public:
     using LineHandler = std::function<void(const TranscribedLine&)>;
+    using ProvisionalHandler = std::function<void(const std::string& text)>;
 
     RecordingDecoder(int sampleRate, DecoderOptions options, LineHandler onLine);
     ~RecordingDecoder();
     RecordingDecoder(const RecordingDecoder&) = delete;
     RecordingDecoder& operator=(const RecordingDecoder&) = delete;
+
+    /// Listening only: `handler` is told the line being heard as a quick reading of its
+    /// keying so far, when that changes (a few times a second at most), and an empty text once
+    /// the line is read out. It takes no part in the line's reading.
+    void SetProvisionalHandler(ProvisionalHandler handler);
 
     void Put(std::span<const float> samples);
     /// Decodes what is still held; call once after the last samples.

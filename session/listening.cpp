@@ -37,6 +37,12 @@ std::optional<QString> Listening::Start(const QAudioDevice& device,
 void Listening::ConnectInput(SoundInput* input, const HeardRuns::Run& run) {
     connect(input, &SoundInput::lineHeard, this,
             [this, run](const audio::TranscribedLine& line) { TakeLine(run, line, true); });
+    connect(input, &SoundInput::provisionalHeard, this, [this, input](const QString& text) {
+        // Stopped, it reads out what it held: that comes as lines alone.
+        if (m_input == input) {
+            emit provisionalHeard(text);
+        }
+    });
     connect(input, &SoundInput::rowHeard, this, &Listening::rowHeard);
     connect(input, &SoundInput::toneHeard, this, &Listening::toneHeard);
     connect(input, &SoundInput::speedHeard, this, &Listening::speedHeard);

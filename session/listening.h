@@ -49,6 +49,10 @@ class Listening : public QObject {
     void lineHeard(const kelma::audio::TranscribedLine& line, bool timed);
     /// The line just heard could not be kept on disk; the words for the status line.
     void journalFailed(const QString& notice);
+    /// The line the listening now going on is hearing, as a quick reading of its keying so far,
+    /// a few times a second while it changes; empty once its line is read (after `lineHeard`).
+    /// Nothing of the input after `stoppedListening`.
+    void provisionalHeard(const QString& text);
     void rowHeard(const kelma::audio::SpectrumRow& row);
     void toneHeard(const kelma::audio::TonePoint& point);
     void speedHeard(double wpm);

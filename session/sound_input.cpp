@@ -102,6 +102,14 @@ struct SoundInput::Decoding {
                 QMetaObject::invokeMethod(
                     target, [target, line] { emit target->lineHeard(line); }, Qt::QueuedConnection);
             });
+        decoder->SetProvisionalHandler([target](const std::string& heard) {
+            QMetaObject::invokeMethod(
+                target,
+                [target, text = QString::fromStdString(heard)] {
+                    emit target->provisionalHeard(text);
+                },
+                Qt::QueuedConnection);
+        });
     }
 
     void End() {

@@ -48,6 +48,8 @@ class SoundInput : public QObject {
   signals:
     /// A line heard; its times are seconds from the start of the listening.
     void lineHeard(const kelma::audio::TranscribedLine& line);
+    /// The line being heard, as a quick reading of its keying so far; empty once it is read.
+    void provisionalHeard(const QString& text);
     void rowHeard(const kelma::audio::SpectrumRow& row);
     void toneHeard(const kelma::audio::TonePoint& point);
     void speedHeard(double wpm);

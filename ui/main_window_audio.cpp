@@ -9,6 +9,7 @@
 #include "job_progress.h"
 #include "main_window.h"
 #include "paste_marks.h"
+#include "provisional_text.h"
 #include "qt_text.h"
 #include "recent_logs.h"
 #include "toolkit/busy_pointer.h"
@@ -135,6 +136,7 @@ void MainWindow::ListenCommand() {
 
 void MainWindow::ConnectListening() {
     connect(m_listening, &Listening::lineHeard, this, &MainWindow::AppendHeardLine);
+    new ProvisionalText(m_pasteBox, m_listening);
     connect(m_listening, &Listening::journalFailed, this,
             [this](const QString& notice) { statusBar()->showMessage(notice); });
     connect(m_listening, &Listening::stoppedListening, this, [this] {

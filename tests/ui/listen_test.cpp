@@ -6,6 +6,7 @@
 // and the window decodes it as it plays.
 
 #include "decoder/text_decoding.h"
+#include "heard_line.h"
 #include "recording_fixture.h"
 #include "session/listening_journal.h"
 #include "session/sound_input.h"
@@ -70,15 +71,6 @@ bool TestInputOpens() {
     const bool opened = probe.start() != nullptr;
     probe.stop();
     return opened;
-}
-
-/// A beacon line as the decoder hands it over, sure of every character.
-audio::TranscribedLine HeardLine(const QString& text) {
-    audio::TranscribedLine line;
-    line.text = text.toStdString();
-    line.confidence.assign(line.text.size(), 1.0);
-    line.beacon = true;
-    return line;
 }
 
 class ListenTest : public RecordingWindowTest {
