@@ -93,15 +93,18 @@ std::optional<double> DecodeSession::RecordConfidence(int position) const {
 }
 
 std::unique_ptr<RecordingLoad> DecodeSession::StartRecordingLoad(
-    const QString& path, const audio::DecoderOptions& options) const {
-    auto load = std::make_unique<RecordingLoad>(path, options);
+    const QString& path, const audio::DecoderOptions& options,
+    std::optional<std::int64_t> start) const {
+    auto load = std::make_unique<RecordingLoad>(path, options, start);
     load->Job().Start();
     return load;
 }
 
 SessionChange DecodeSession::AdoptRecording(const RecordingLoad& load) {
     m_recordingPath = load.Path();
-    m_recordingStart = audio::RecordingStart(QFile::encodeName(load.Path()).toStdString());
+    m_recordingStart = load.GivenStart()
+                           ? load.GivenStart()
+                           : audio::RecordingStart(QFile::encodeName(load.Path()).toStdString());
     m_openLogPath.clear();
     m_clockStart.reset();
     m_lineTimes.Clear();

@@ -60,6 +60,13 @@ class DecodeSession {
     /// The recording whose transcript the paste box holds, if any: it stays so until a log
     /// is opened or a listening begins.
     const QString& RecordingPath() const { return m_recordingPath; }
+    /// When that recording began, as given when it was opened or else by the stamp in its
+    /// name or its metadata; in milliseconds since 1970 UTC.
+    std::optional<std::int64_t> RecordingStartUtc() const {
+        return m_recordingPath.isEmpty() ? std::nullopt : m_recordingStart;
+    }
+    /// The log or recording the latest run's frames came from; empty for typed text.
+    QString RunSource() const { return m_runFile == QStringLiteral("-") ? QString() : m_runFile; }
 
     /// The lines of the paste box's text, which the box keeps up to date with its edits.
     IncrementalTextDecoder& PasteLines() { return m_pasteLines; }
@@ -90,9 +97,11 @@ class DecodeSession {
     std::string RunCsvText() const;
 
     /// Starts decoding the recording at `path` on another thread. The session changes only
-    /// when the finished load is adopted.
-    std::unique_ptr<RecordingLoad> StartRecordingLoad(const QString& path,
-                                                      const audio::DecoderOptions& options) const;
+    /// when the finished load is adopted. `start`, when the user gave it, counts in place of
+    /// the stamp in the recording's name or its metadata.
+    std::unique_ptr<RecordingLoad> StartRecordingLoad(
+        const QString& path, const audio::DecoderOptions& options,
+        std::optional<std::int64_t> start = std::nullopt) const;
 
     /// Makes a finished load the session's run once the paste box holds its transcript from
     /// its first line on (filling the box decoded it as typed text). The times of the load's
@@ -157,7 +166,7 @@ class DecodeSession {
     bool m_runIsPasteBox = true;
     QString m_infoNotice;     ///< what went wrong with the info file of the run's log
     QString m_recordingPath;  ///< the recording the transcript came from, if any
-    /// When that recording began, by the stamp in its name or its metadata.
+    /// When that recording began, as given or by the stamp in its name or its metadata.
     std::optional<std::int64_t> m_recordingStart;
     QString m_openLogPath;  ///< the log opened last, until a recording or listening follows
     TranscriptTimes m_lineTimes;

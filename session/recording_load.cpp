@@ -16,9 +16,11 @@ constexpr std::uint64_t ProgressSteps = 1'000'000;
 
 }  // namespace
 
-RecordingLoad::RecordingLoad(QString path, const audio::DecoderOptions& options)
+RecordingLoad::RecordingLoad(QString path, const audio::DecoderOptions& options,
+                             std::optional<std::int64_t> givenStart)
     : m_path(std::move(path)),
       m_options(options),
+      m_givenStart(givenStart),
       m_job([this](JobControl& control) { Decode(control); }) {}
 
 void RecordingLoad::Decode(JobControl& control) {

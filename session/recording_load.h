@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -20,12 +21,15 @@ namespace kelma {
 /// recording that cannot be read, or a decode the user cancels, leaves everything as it was.
 class RecordingLoad {
   public:
-    RecordingLoad(QString path, const audio::DecoderOptions& options);
+    /// `givenStart`: when the recording began as the user gave it, if the user did.
+    RecordingLoad(QString path, const audio::DecoderOptions& options,
+                  std::optional<std::int64_t> givenStart = std::nullopt);
 
     RecordingLoad(const RecordingLoad&) = delete;
     RecordingLoad& operator=(const RecordingLoad&) = delete;
 
     const QString& Path() const { return m_path; }
+    const std::optional<std::int64_t>& GivenStart() const { return m_givenStart; }
     BackgroundJob& Job() { return m_job; }
 
     /// Once the job finished: why the recording could not be read, if it could not.
@@ -39,6 +43,7 @@ class RecordingLoad {
 
     QString m_path;
     audio::DecoderOptions m_options;
+    std::optional<std::int64_t> m_givenStart;
     std::vector<audio::TranscribedLine> m_lines;
     PassPicture m_picture;
     std::optional<FileProblem> m_problem;

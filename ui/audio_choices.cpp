@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: ISC
 #include "audio_choices.h"
 
+#include "file_dialog_places.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -13,12 +15,12 @@
 
 namespace kelma::ui {
 
-QString ChooseTranscriptWithDialog(QWidget* parent) {
+QString ChooseTranscriptWithDialog(QWidget* parent, const QString& source) {
     QFileDialog dialog(parent, QFileDialog::tr("Save Transcript"), QString(),
                        QFileDialog::tr("Log Files (*.txt *.log);;All files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    return RunPlacedDialog(dialog, FileKind::Transcript, source);
 }
 
 std::optional<QAudioDevice> ChooseInputWithDialog(QWidget* parent) {

@@ -11,8 +11,9 @@ class QWidget;
 
 namespace kelma::ui {
 
-/// The file dialog of File > Save Transcript; empty when the user cancelled.
-QString ChooseTranscriptWithDialog(QWidget* parent);
+/// The file dialog of File > Save Transcript, proposing the name of the recording `source`
+/// when the box holds its transcript; empty when the user cancelled.
+QString ChooseTranscriptWithDialog(QWidget* parent, const QString& source);
 
 /// The dialog of Audio > Listen: the sound card inputs Qt Multimedia lists, the system's
 /// default chosen at first (objectName "ListenDialog", its list "InputDevice"). None when

@@ -3,6 +3,7 @@
 #include "item_chart_view.h"
 
 #include "axis_range.h"
+#include "file_dialog_places.h"
 #include "fileoutput/whole_file_writer.h"
 #include "frame_readout.h"
 
@@ -401,10 +402,12 @@ void ItemChartView::SaveImageCommand() {
     // So that the dialog's own question about replacing a file asks about the right name.
     connect(&dialog, &QFileDialog::filterSelected, &dialog,
             [&dialog](const QString& filter) { dialog.setDefaultSuffix(SuffixOfFilter(filter)); });
+    PlaceDialog(dialog, FileKind::ChartImage, m_imageNameSource);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
     QString path = dialog.selectedFiles().front();
+    RememberFolder(FileKind::ChartImage, path);
     // Some desktops' own dialogs ignore the default suffix.
     if (QFileInfo(path).suffix().isEmpty()) {
         path += QLatin1Char('.') + SuffixOfFilter(dialog.selectedNameFilter());

@@ -40,6 +40,8 @@ class ItemChartView : public QWidget {
 
     /// The item name and unit, which the chart's group box shows and a saved picture carries.
     void SetCaption(const QString& caption) { m_caption = caption; }
+    /// The log or recording the points came from, whose name Save Chart as Image proposes.
+    void SetImageNameSource(const QString& source) { m_imageNameSource = source; }
 
     /// Saves the chart with its caption as SVG when `path` ends in ".svg", as PNG otherwise.
     /// Returns why it could not, if it could not.
@@ -119,6 +121,7 @@ class ItemChartView : public QWidget {
     QString m_unit;
     bool m_wholeNumbers = false;
     QString m_caption;
+    QString m_imageNameSource;
     QList<std::optional<double>> m_seconds;
     std::optional<QDateTime> m_clockStart;
     QList<std::optional<qint64>> m_utc;

@@ -5,6 +5,7 @@
 #include "about_window.h"
 #include "audio_choices.h"
 #include "audio_window.h"
+#include "file_dialog_places.h"
 #include "file_drop_catcher.h"
 #include "font_fitting.h"
 #include "form_design.h"
@@ -66,33 +67,25 @@ QLineEdit* CreateFlatBox(QWidget* parent, const char* objectName, const QRect& g
     return box;
 }
 
-QString ChooseLogWithDialog(QWidget* parent) {
-    // The filter descriptions are the program's own, odd parenthesis included; Qt takes
-    // each pattern from the last parentheses of its description.
-    const QString logFiles = QStringLiteral("Log Files (Text Files (*.txt)");
-    QString chosenFilter = logFiles;
-    return QFileDialog::getOpenFileName(
-        parent, MainWindow::tr("Open"), LastLogFolder(),
-        logFiles +
-            QStringLiteral(";;All Files (*.*);;Recordings (*.wav *.flac *.ogg *.opus *.mp3)"),
-        &chosenFilter);
-}
-
-QString ChooseExportWithDialog(QWidget* parent) {
+/// `source` is the log or recording the run came from, whose name the export takes.
+QString ChooseExportWithDialog(QWidget* parent, const QString& source) {
     QFileDialog dialog(parent, MainWindow::tr("Export CSV"), QString(),
                        MainWindow::tr("CSV files (*.csv);;All files (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    return RunPlacedDialog(dialog, FileKind::Export, source);
 }
 
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
-      m_chooseLogPath(ChooseLogWithDialog),
-      m_chooseExportPath(ChooseExportWithDialog),
-      m_chooseTranscriptPath(ChooseTranscriptWithDialog),
+      m_chooseExportPath(
+          [this](QWidget* owner) { return ChooseExportWithDialog(owner, m_session.RunSource()); }),
+      m_chooseTranscriptPath([this](QWidget* owner) {
+          return ChooseTranscriptWithDialog(owner, m_session.RecordingPath());
+      }),
+      m_chooseOpen(ChooseOpenWithDialog),
       m_chooseInput(ChooseInputWithDialog),
       m_progressDelay(ProgressDelay),
       m_listening(new Listening(DefaultJournalFolder(), this)) {
@@ -128,6 +121,7 @@ MainWindow::MainWindow(QWidget* parent)
         Row(1).option->Select();
     }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    KeepMainWindowPlace();
     AskBeforeTheDesktopSessionEnds();
     // Last, so that it finds every widget that takes drops.
     connect(new FileDropCatcher(this), &FileDropCatcher::fileDropped, this,
@@ -326,22 +320,23 @@ void MainWindow::OnPasteTextChanged() {
 }
 
 void MainWindow::OpenLogCommand() {
-    OpenLogPath(m_chooseLogPath(this));
+    OpenChosenFile(m_chooseOpen(this));
 }
 
-void MainWindow::OpenLogPath(const QString& path) {
+void MainWindow::OpenChosenFile(const OpenChoice& choice) {
+    const QString& path = choice.path;
     const QString shownName = m_fileName->text();
     m_fileName->setText(path);
     if (path.isEmpty()) {
         return;
     }
-    if (!OpenByContent(path)) {
+    if (!OpenByContent(path, choice.recordingStart)) {
         // The frames are still those of the name shown before.
         m_fileName->setText(shownName);
     }
 }
 
-bool MainWindow::OpenByContent(const QString& path) {
+bool MainWindow::OpenByContent(const QString& path, std::optional<std::int64_t> recordingStart) {
     const std::unique_ptr<FileKindProbe> probe = m_session.StartKindProbe(path);
     {
         const BusyPointer busy(this);
@@ -351,8 +346,9 @@ bool MainWindow::OpenByContent(const QString& path) {
         }
     }
     // What is no regular file goes to the log loader, which says why it is not read.
-    return probe->FileKind() == FileKindProbe::Kind::Recording ? LoadRecordingFile(path)
-                                                               : LoadLogFile(path);
+    return probe->FileKind() == FileKindProbe::Kind::Recording
+               ? LoadRecordingFile(path, recordingStart)
+               : LoadLogFile(path);
 }
 
 void MainWindow::ExportRunCommand() {
@@ -488,6 +484,7 @@ void MainWindow::ApplyReadout(const std::optional<FrameReadout>& readout) {
 void MainWindow::ApplyChart(const ItemChart& chart) {
     m_chartBox->setTitle(chart.caption);
     m_chart->SetCaption(chart.caption);
+    m_chart->SetImageNameSource(m_session.RunSource());
     if (chart.points) {
         m_chart->SetPoints(*chart.points, chart.unit, chart.wholeNumbers);
         m_chart->SetStatistics(StatisticsText(*chart.points, chart.unit, QLocale(), chart.hasMean));

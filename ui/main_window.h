@@ -6,6 +6,7 @@
 #include "decoder/frame_store.h"
 #include "frame_readout.h"
 #include "item_chart.h"
+#include "open_file_dialog.h"
 #include "session/decode_session.h"
 #include "session/listening.h"
 
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -44,6 +46,9 @@ class MainWindow : public QMainWindow {
   public:
     /// Asks the user for a file to open or write; an empty path means the user cancelled.
     using PathChooser = std::function<QString(QWidget* parent)>;
+    /// Asks the user for a file to open, and for a recording when it began; an empty path
+    /// means the user cancelled.
+    using OpenChooser = std::function<OpenChoice(QWidget* parent)>;
     /// Asks the user for the sound card input to listen to; none when the user cancelled.
     using InputChooser = std::function<std::optional<QAudioDevice>(QWidget* parent)>;
 
@@ -52,7 +57,12 @@ class MainWindow : public QMainWindow {
 
     /// Replace the file dialogs of File > Open and File > Export CSV, so that tests and
     /// automation need none.
-    void SetLogPathChooser(PathChooser chooser) { m_chooseLogPath = std::move(chooser); }
+    void SetLogPathChooser(PathChooser chooser) {
+        m_chooseOpen = [chooser = std::move(chooser)](QWidget* parent) {
+            return OpenChoice{chooser(parent), std::nullopt};
+        };
+    }
+    void SetOpenChooser(OpenChooser chooser) { m_chooseOpen = std::move(chooser); }
     void SetExportPathChooser(PathChooser chooser) { m_chooseExportPath = std::move(chooser); }
     void SetTranscriptPathChooser(PathChooser chooser) {
         m_chooseTranscriptPath = std::move(chooser);
@@ -70,7 +80,10 @@ class MainWindow : public QMainWindow {
 
     /// What File > Open does with the path the dialog gave, or that a drop brought: shows
     /// it and, unless it is empty, loads it.
-    void OpenLogPath(const QString& path);
+    void OpenLogPath(const QString& path) { OpenChosenFile({path, std::nullopt}); }
+    /// The same with the start the user gave, which for a recording counts in place of the
+    /// stamp in its name or its metadata.
+    void OpenChosenFile(const OpenChoice& choice);
 
     /// File > Export CSV: writes the frames of the latest run as the batch decoder does.
     void ExportRunCommand();
@@ -85,7 +98,8 @@ class MainWindow : public QMainWindow {
     /// and shows what was heard in the Audio window. No file is written beside it. The same
     /// progress and Cancel as for a log; a recording that cannot be read is reported, and it
     /// and a cancelled decode change nothing; both return false.
-    bool LoadRecordingFile(const QString& path);
+    bool LoadRecordingFile(const QString& path,
+                           std::optional<std::int64_t> recordingStart = std::nullopt);
 
     /// File > Save Transcript: writes the paste box as a log; false when it was not written.
     bool SaveTranscriptCommand();
@@ -100,7 +114,8 @@ class MainWindow : public QMainWindow {
     void StopListening();
     bool IsListening() const { return m_listening->IsListening(); }
 
-    /// Shows the Audio window, made at its first showing.
+    /// Shows the Audio window, made at its first showing. It opens where it was last, else
+    /// beside this window.
     void ShowAudioWindow();
 
     /// How long a log is read before its progress is shown; tests shorten it.
@@ -147,7 +162,7 @@ class MainWindow : public QMainWindow {
     void ShowAboutWindow();
     void ShowFileProblem(const char* objectName, const QString& title, const QString& text);
     /// Opens `path` as what its content shows it to be; false when it was not opened.
-    bool OpenByContent(const QString& path);
+    bool OpenByContent(const QString& path, std::optional<std::int64_t> recordingStart);
     /// Empties the box in one step that Undo takes back, with the lines' times.
     void ClearPasteBox();
     /// Puts `text` in the box's place in one step that Undo takes back, with the lines' times.
@@ -176,6 +191,10 @@ class MainWindow : public QMainWindow {
     /// The listening's news on the status line, in the box and in the Audio window.
     void ConnectListening();
     AudioWindow& AudioWindowInstance();
+    /// This window and the Audio window open where they were last (see window_places.h);
+    /// the Audio window, the first time, beside this one rather than over the paste box.
+    void KeepMainWindowPlace();
+    void KeepAudioWindowPlace();
     /// Puts a heard line after the box's text; `timed` when its time counts from the clock
     /// start of the listening now shown. Returns its line number in the box.
     int AppendHeardLine(const audio::TranscribedLine& line, bool timed);
@@ -203,9 +222,9 @@ class MainWindow : public QMainWindow {
     QAction* m_saveTranscriptAction = nullptr;
     QAction* m_listenAction = nullptr;
     QAction* m_stopAction = nullptr;
-    PathChooser m_chooseLogPath;
     PathChooser m_chooseExportPath;
     PathChooser m_chooseTranscriptPath;
+    OpenChooser m_chooseOpen;
     InputChooser m_chooseInput;
     std::chrono::milliseconds m_progressDelay;
     Listening* m_listening;

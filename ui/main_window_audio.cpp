@@ -33,8 +33,10 @@ void MainWindow::CreateAudioMenu() {
     m_listenAction = menu->addAction(tr("&Listen…"));
     m_listenAction->setObjectName(QStringLiteral("MenuAudioListen"));
     connect(m_listenAction, &QAction::triggered, this, &MainWindow::ListenCommand);
+    m_listenAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     m_stopAction = menu->addAction(tr("&Stop"));
     m_stopAction->setObjectName(QStringLiteral("MenuAudioStop"));
+    m_stopAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
     m_stopAction->setEnabled(false);
     connect(m_stopAction, &QAction::triggered, this, &MainWindow::StopListening);
     QAction* window = menu->addAction(tr("Audio &Window"));
@@ -46,11 +48,12 @@ AudioWindow& MainWindow::AudioWindowInstance() {
     if (m_audio == nullptr) {
         // Kept when closed: its pins and picture are there when it is shown again.
         m_audio = new AudioWindow(this);
+        KeepAudioWindowPlace();
         connect(m_audio, &AudioWindow::optionsChanged, this,
                 [this] { m_listening->SetOptions(m_audio->Options()); });
         connect(m_audio, &AudioWindow::decodeAgainRequested, this, [this] {
             if (!m_session.RecordingPath().isEmpty()) {
-                OpenLogPath(m_session.RecordingPath());
+                OpenChosenFile({m_session.RecordingPath(), m_session.RecordingStartUtc()});
             }
         });
         connect(m_listening, &Listening::rowHeard, m_audio, &AudioWindow::AddRow);
@@ -69,10 +72,12 @@ void MainWindow::ShowAudioWindow() {
     window.activateWindow();
 }
 
-bool MainWindow::LoadRecordingFile(const QString& path) {
+bool MainWindow::LoadRecordingFile(const QString& path,
+                                   std::optional<std::int64_t> recordingStart) {
     const audio::DecoderOptions options =
         m_audio != nullptr ? m_audio->Options() : audio::DecoderOptions{};
-    const std::unique_ptr<RecordingLoad> load = m_session.StartRecordingLoad(path, options);
+    const std::unique_ptr<RecordingLoad> load =
+        m_session.StartRecordingLoad(path, options, recordingStart);
     {
         const BusyPointer busy(this);
         if (!WaitForJob(this, load->Job(), tr("Decoding %1").arg(QDir::toNativeSeparators(path)),

@@ -2,23 +2,16 @@
 // SPDX-License-Identifier: ISC
 #include "recent_logs.h"
 
+#include "user_settings.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace kelma::ui {
 
 namespace {
 
 const QString RecentLogsKey = QStringLiteral("RecentLogs");
-
-/// Named here rather than after the application, whose names tests and tools may change.
-class UserSettings : public QSettings {
-  public:
-    UserSettings()
-        : QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("kelma4-decoder"),
-                    QStringLiteral("kelma4-decoder")) {}
-};
 
 }  // namespace
 

@@ -8,8 +8,7 @@
 
 namespace kelma::ui {
 
-// The logs opened last, kept between runs: the one thing the program remembers. They live in
-// the user's settings of kelma4-decoder (on Linux ~/.config/kelma4-decoder/kelma4-decoder.conf).
+// The logs opened last, kept between runs in the user's settings (see user_settings.h).
 
 inline constexpr int RecentLogCapacity = 6;
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ namespace kelma::ui {
 namespace {
 
 constexpr double ReadableContrast = 4.5;
+/// What a control's parts need against what lies next to them to be seen at all.
+constexpr double VisibleContrast = 3.0;
 
 /// A dark Fusion palette on the whole application for as long as it lives, as a dark desktop
 /// theme gives it.
@@ -104,6 +107,32 @@ TEST_F(DarkThemeTest, ValueBoxesReadWellBeforeAnyItemWasSelected) {
         EXPECT_GE(TextContrast(box, QPalette::Base, QPalette::Text), ReadableContrast)
             << "Text1(" << item << ")";
     }
+}
+
+TEST_F(DarkThemeTest, OptionButtonsShowOnTheGroupBox) {
+    m_window->show();
+    // Item 1 selected, item 2 not: the face of an empty ring, and the dot in a selected one.
+    Find<QRadioButton>(QStringLiteral("Option1_1"))->click();
+    auto* telemetry = Find<QGroupBox>(QStringLiteral("Frame2"));
+    const QImage picture = telemetry->grab().toImage();
+    ASSERT_EQ(picture.devicePixelRatio(), 1.0);
+    const auto indicator = [&](int item) {
+        const auto* option = Find<QRadioButton>(QStringLiteral("Option1_%1").arg(item));
+        QStyleOptionButton style;
+        style.initFrom(option);
+        style.rect = option->rect();
+        return option->style()
+            ->subElementRect(QStyle::SE_RadioButtonIndicator, &style, option)
+            .translated(option->pos());
+    };
+    const QRect empty = indicator(2);
+    const QColor around = picture.pixelColor(empty.left() - 2, empty.center().y());
+    const QColor face = picture.pixelColor(empty.center());
+    const QColor dot = picture.pixelColor(indicator(1).center());
+    EXPECT_GE(ContrastRatio(face, around), VisibleContrast)
+        << "face " << face.name().toStdString() << " on " << around.name().toStdString();
+    EXPECT_GE(ContrastRatio(dot, face), VisibleContrast)
+        << "dot " << dot.name().toStdString() << " on " << face.name().toStdString();
 }
 
 TEST_F(DarkThemeTest, ChartKeepsItsLightFaceWithDarkLabels) {

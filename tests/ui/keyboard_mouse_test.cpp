@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QChartView>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -192,6 +194,58 @@ TEST_F(KeyboardMouseTest, CounterFitsAHundredOfAHundred) {
     constexpr int LineEditMargins = 4;
     EXPECT_LE(QFontMetrics(counter->font()).horizontalAdvance(counter->text()),
               counter->width() - LineEditMargins);
+}
+
+struct Shortcut {
+    const char* action;
+    QKeySequence keys;
+};
+
+/// Listen and Stop from anywhere in the window, the paste box included.
+const Shortcut ListeningShortcuts[] = {
+    {"MenuAudioListen", QKeySequence(Qt::CTRL | Qt::Key_L)},
+    {"MenuAudioStop", QKeySequence(Qt::CTRL | Qt::Key_Period)},
+};
+
+TEST_F(KeyboardMouseTest, ListenAndStopHaveTheirKeysAndNoCommandSharesOne) {
+    for (const Shortcut& shortcut : ListeningShortcuts) {
+        EXPECT_EQ(Find<QAction>(QLatin1String(shortcut.action))->shortcut(), shortcut.keys)
+            << shortcut.action;
+    }
+    QMap<QKeySequence, QString> owners;
+    for (const QAction* action : m_window.findChildren<QAction*>()) {
+        for (const QKeySequence& keys : action->shortcuts()) {
+            EXPECT_FALSE(owners.contains(keys))
+                << keys.toString().toStdString() << ": " << owners.value(keys).toStdString()
+                << " and " << action->objectName().toStdString();
+            owners.insert(keys, action->objectName());
+        }
+    }
+}
+
+TEST_F(KeyboardMouseTest, ThePasteBoxLeavesTheKeysToTheCommands) {
+    ShowActive();
+    PasteBox()->setFocus();
+    for (const Shortcut& shortcut : ListeningShortcuts) {
+        const QKeyCombination keys = shortcut.keys[0];
+        // A box that takes a key for itself accepts its override and the command never runs.
+        QKeyEvent ask(QEvent::ShortcutOverride, keys.key(), keys.keyboardModifiers());
+        QApplication::sendEvent(PasteBox(), &ask);
+        EXPECT_FALSE(ask.isAccepted()) << shortcut.action;
+    }
+}
+
+TEST_F(KeyboardMouseTest, CtrlLInThePasteBoxAsksForTheInput) {
+    ShowActive();
+    int asked = 0;
+    m_window.SetInputChooser([&asked](QWidget*) {
+        ++asked;
+        return std::optional<QAudioDevice>();
+    });
+    Paste(BeaconLines(2));
+    QTest::keyClick(PasteBox(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(PasteBox()->toPlainText(), BeaconLines(2)) << "the key typed nothing";
 }
 
 }  // namespace

@@ -2,9 +2,21 @@
 // SPDX-License-Identifier: ISC
 #include "option_button.h"
 
+#include "ui/readable_palette.h"
+
 namespace kelma::ui {
 
+namespace {
+
+const QColor IndicatorFace(255, 255, 255);
+
+}  // namespace
+
 OptionButton::OptionButton(QWidget* parent) : QRadioButton(parent) {
+    // Styles fill the round indicator with the text boxes' face and draw its dot in their
+    // text colour: under a dark theme a dark ring on a dark window, nearly invisible. A light
+    // face with a dark dot, as the value boxes beside it keep, shows under any theme.
+    SetReadableBackground(this, QPalette::Base, IndicatorFace);
     connect(this, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked) {
             emit clickHandling();
