@@ -191,10 +191,11 @@ class MainWindow : public QMainWindow {
     /// The listening's news on the status line, in the box and in the Audio window.
     void ConnectListening();
     AudioWindow& AudioWindowInstance();
-    /// This window and the Audio window open where they were last (see window_places.h);
-    /// the Audio window, the first time, beside this one rather than over the paste box.
+    /// This window and the others it opens come back where they were last (see
+    /// window_places.h).
     void KeepMainWindowPlace();
-    void KeepAudioWindowPlace();
+    /// Keeps where `window` lies under `name`; the first time it opens beside this window.
+    void KeepPlaceBeside(QWidget* window, const QString& name);
     /// Puts a heard line after the box's text; `timed` when its time counts from the clock
     /// start of the listening now shown. Returns its line number in the box.
     int AppendHeardLine(const audio::TranscribedLine& line, bool timed);

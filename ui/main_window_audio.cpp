@@ -48,7 +48,7 @@ AudioWindow& MainWindow::AudioWindowInstance() {
     if (m_audio == nullptr) {
         // Kept when closed: its pins and picture are there when it is shown again.
         m_audio = new AudioWindow(this);
-        KeepAudioWindowPlace();
+        KeepPlaceBeside(m_audio, QStringLiteral("Windows/Audio"));
         connect(m_audio, &AudioWindow::optionsChanged, this,
                 [this] { m_listening->SetOptions(m_audio->Options()); });
         connect(m_audio, &AudioWindow::decodeAgainRequested, this, [this] {

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: ISC
 
 // Where the main and Audio windows open: where the user left them, kept on a screen that
-// exists, and the Audio window the first time beside the main window, off the paste box.
+// exists, and the Audio window and the frame table the first time beside the main window,
+// off the paste box and the readout they are read against.
 
 #include "audio_window.h"
 #include "main_window.h"
@@ -17,15 +18,13 @@ void MainWindow::KeepMainWindowPlace() {
     new WindowPlaceKeeper(this, QStringLiteral("Windows/Main"), WindowPlaceKeeper::Keep::Position);
 }
 
-void MainWindow::KeepAudioWindowPlace() {
-    new WindowPlaceKeeper(
-        m_audio, QStringLiteral("Windows/Audio"), WindowPlaceKeeper::Keep::PositionAndSize, [this] {
-            // The Audio window has no frame yet; it will get one like this
-            // window's.
-            const QSize decoration = frameGeometry().size() - size();
-            const QRect screenArea = screen()->availableGeometry();
-            m_audio->move(PlaceBeside(frameGeometry(), m_audio->size() + decoration, screenArea));
-        });
+void MainWindow::KeepPlaceBeside(QWidget* window, const QString& name) {
+    new WindowPlaceKeeper(window, name, WindowPlaceKeeper::Keep::PositionAndSize, [this, window] {
+        // The window has no frame yet; it will get one like this window's.
+        const QSize decoration = frameGeometry().size() - size();
+        const QRect screenArea = screen()->availableGeometry();
+        window->move(PlaceBeside(frameGeometry(), window->size() + decoration, screenArea));
+    });
 }
 
 }  // namespace kelma::ui

@@ -10,10 +10,6 @@
 
 namespace kelma::ui {
 
-namespace {
-constexpr int FrameTableGap = 8;
-}  // namespace
-
 void MainWindow::CreateViewMenu() {
     QMenu* viewMenu = menuBar()->addMenu(tr("&View"));
     viewMenu->setObjectName(QStringLiteral("MnuView"));
@@ -29,8 +25,7 @@ void MainWindow::ShowFrameTable() {
         connect(m_frameTable, &FrameTableWindow::frameChosen, this,
                 [this](int position) { m_scrollBar->SetPosition(position); });
         RefreshFrameTable();
-        // Beside the window, not over the readout it is read against.
-        m_frameTable->move(frameGeometry().topRight() + QPoint(FrameTableGap, 0));
+        KeepPlaceBeside(m_frameTable, QStringLiteral("Windows/FrameTable"));
     }
     m_frameTable->show();
     m_frameTable->raise();

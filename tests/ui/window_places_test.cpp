@@ -1,14 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The KELMA-4 CW Telemetry Decoder authors
 // SPDX-License-Identifier: ISC
 
-// Where the main and Audio windows open, on two screens side by side (1600 x 1200 on the left,
-// 1280 x 1024 on the right; see two_screens.json).
+// Where the main window, the Audio window and the frame table open, on two screens side by side
+// (1600 x 1200 on the left, 1280 x 1024 on the right; see two_screens.json).
 
 #include "ui/window_places.h"
 
 #include "ui/main_window.h"
 #include "ui/user_settings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kelma::ui {
 namespace {
@@ -81,9 +85,24 @@ class WindowPlacesTest : public testing::Test {
         return window;
     }
 
-    static QWidget* AudioWindow() {
+    /// The windows the main window opens beside itself, and how each is opened.
+    struct Companion {
+        const char* objectName;
+        std::function<void(MainWindow&)> open;
+    };
+    static std::vector<Companion> Companions() {
+        return {
+            {"Audio", [](MainWindow& window) { window.ShowAudioWindow(); }},
+            {"FrameTable",
+             [](MainWindow& window) {
+                 window.findChild<QAction*>(QStringLiteral("MenuViewFrameTable"))->trigger();
+             }},
+        };
+    }
+
+    static QWidget* Shown(const char* objectName) {
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->objectName() == QStringLiteral("Audio") && window->isVisible()) {
+            if (window->objectName() == QLatin1String(objectName) && window->isVisible()) {
                 return window;
             }
         }
@@ -129,7 +148,7 @@ TEST_F(WindowPlacesTest, TheAudioWindowFirstOpensBesideTheMainWindowOffThePasteB
         UserSettings().remove(QStringLiteral("Windows"));
         const auto window = Start(c.main);
         window->ShowAudioWindow();
-        QWidget* audio = AudioWindow();
+        QWidget* audio = Shown("Audio");
         ASSERT_NE(audio, nullptr) << c.name;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(audio));
         const QRect main = window->frameGeometry();
@@ -143,27 +162,48 @@ TEST_F(WindowPlacesTest, TheAudioWindowFirstOpensBesideTheMainWindowOffThePasteB
     }
 }
 
-TEST_F(WindowPlacesTest, TheAudioWindowLaterOpensWhereAndAsLargeAsItWasLeft) {
-    // Closed by the user, or still open when the program ends and takes it along.
-    for (const bool closedFirst : {true, false}) {
+TEST_F(WindowPlacesTest, TheFrameTableFirstOpensBesideTheMainWindowOffItsReadout) {
+    // The table is wide: beside the main window it fits only below on this screen.
+    for (const QPoint mainAt : {QPoint(20, 20), QPoint(700, 20)}) {
         UserSettings().remove(QStringLiteral("Windows"));
-        {
-            const auto window = Start();
-            window->ShowAudioWindow();
-            QWidget* audio = AudioWindow();
-            ASSERT_NE(audio, nullptr);
-            audio->move(1700, 300);
-            audio->resize(700, 500);
-            if (closedFirst) {
-                audio->close();
+        const auto window = Start(mainAt);
+        Companions().back().open(*window);
+        QWidget* table = Shown("FrameTable");
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
+        const QRect main = window->frameGeometry();
+        const QRect place = table->frameGeometry();
+        EXPECT_FALSE(place.intersects(main)) << mainAt.x();
+        EXPECT_TRUE(LeftScreen.contains(place)) << mainAt.x();
+        EXPECT_EQ(place.topLeft(), PlaceBeside(main, place.size(), LeftScreen)) << mainAt.x();
+        table->close();
+    }
+}
+
+TEST_F(WindowPlacesTest, TheAudioWindowAndFrameTableLaterOpenWhereAndAsLargeAsTheyWereLeft) {
+    // Closed by the user, or still open when the program ends and takes it along.
+    for (const Companion& companion : Companions()) {
+        for (const bool closedFirst : {true, false}) {
+            SCOPED_TRACE(std::string(companion.objectName) + (closedFirst ? ", closed" : ", open"));
+            UserSettings().remove(QStringLiteral("Windows"));
+            {
+                const auto window = Start();
+                companion.open(*window);
+                QWidget* beside = Shown(companion.objectName);
+                ASSERT_NE(beside, nullptr);
+                beside->move(1700, 300);
+                beside->resize(700, 500);
+                if (closedFirst) {
+                    beside->close();
+                }
             }
+            const auto again = Start();
+            companion.open(*again);
+            QWidget* beside = Shown(companion.objectName);
+            ASSERT_NE(beside, nullptr);
+            EXPECT_EQ(beside->pos(), QPoint(1700, 300));
+            EXPECT_EQ(beside->size(), QSize(700, 500));
         }
-        const auto again = Start();
-        again->ShowAudioWindow();
-        QWidget* audio = AudioWindow();
-        ASSERT_NE(audio, nullptr);
-        EXPECT_EQ(audio->pos(), QPoint(1700, 300)) << closedFirst;
-        EXPECT_EQ(audio->size(), QSize(700, 500)) << closedFirst;
     }
 }
 
