@@ -132,6 +132,13 @@ class DecodeSession {
     /// How sure the audio decoder was of record `position`'s payload, for frames decoded from
     /// a transcript.
     std::optional<double> RecordConfidence(int position) const;
+    /// When record `position` began, in milliseconds since 1970-01-01T00:00:00Z, for frames
+    /// heard while listening or decoded from a recording whose start is known.
+    std::optional<std::int64_t> RecordUtcMilliseconds(int position) const {
+        return position < 1 || position > static_cast<int>(m_recordsHeard.size())
+                   ? std::nullopt
+                   : m_recordsHeard[static_cast<std::size_t>(position - 1)].utcMilliseconds;
+    }
     /// The clock time of second 0 while listening; none for a recording.
     const std::optional<QDateTime>& ClockStart() const { return m_clockStart; }
 

@@ -44,13 +44,26 @@ ShareQueue::ShareQueue(const QString& folder)
 }
 
 std::optional<FileProblem> ShareQueue::Enqueue(const QByteArray& body) {
+    return Enqueue(QList<QByteArray>{body});
+}
+
+std::optional<FileProblem> ShareQueue::Enqueue(const QList<QByteArray>& bodies) {
     std::deque<Entry> entries = m_entries;
-    entries.push_back({m_nextId, body});
+    std::uint64_t nextId = m_nextId;
+    for (const QByteArray& body : bodies) {
+        // The same frame twice would reach the network twice.
+        if (std::ranges::none_of(entries, [&](const Entry& entry) { return entry.body == body; })) {
+            entries.push_back({nextId++, body});
+        }
+    }
+    if (entries.size() == m_entries.size()) {
+        return std::nullopt;
+    }
     if (auto problem = Write(entries)) {
         return problem;
     }
     m_entries = std::move(entries);
-    ++m_nextId;
+    m_nextId = nextId;
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "fileoutput/file_problem.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -26,8 +27,11 @@ class ShareQueue {
     /// Takes up what an earlier queue on the same folder left.
     explicit ShareQueue(const QString& folder);
 
-    /// On a problem the queue stays as it was on the disk and in memory.
+    /// A body already waiting is not queued again. On a problem the queue stays as it was on
+    /// the disk and in memory.
     std::optional<FileProblem> Enqueue(const QByteArray& body);
+    /// All of them in one write of the file: a recording's frames cost one sync, not one each.
+    std::optional<FileProblem> Enqueue(const QList<QByteArray>& bodies);
     std::optional<FileProblem> Remove(std::uint64_t id);
 
     /// The oldest frame, sent first.

@@ -33,6 +33,28 @@ TEST(ShareQueue, ANewQueueOnTheFolderHoldsWhatTheOldLeftInOrder) {
     EXPECT_EQ(reopened.Head()->body, "noradID=1&frame=44");
 }
 
+TEST(ShareQueue, HoldsAFrameQueuedTwiceOnce) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        ShareQueue queue(folder.path());
+        ASSERT_FALSE(queue.Enqueue("noradID=1&frame=41"));
+        ASSERT_FALSE(queue.Enqueue("noradID=1&frame=42"));
+        ASSERT_FALSE(queue.Enqueue("noradID=1&frame=41"));
+        EXPECT_EQ(queue.Waiting(), 2);
+    }
+    // Also against what an earlier run left: a recording decoded again in the next run.
+    ShareQueue reopened(folder.path());
+    ASSERT_FALSE(reopened.Enqueue("noradID=1&frame=42"));
+    EXPECT_EQ(reopened.Waiting(), 2);
+    EXPECT_EQ(reopened.Head()->body, "noradID=1&frame=41");
+    // And within the frames queued at once.
+    ASSERT_FALSE(reopened.Enqueue(
+        QList<QByteArray>{"noradID=1&frame=41", "noradID=1&frame=43", "noradID=1&frame=43"}));
+    EXPECT_EQ(reopened.Waiting(), 3);
+    EXPECT_EQ(ShareQueue(folder.path()).Waiting(), 3);
+}
+
 TEST(ShareQueue, LeavesNothingInMemoryThatIsNotOnTheDisk) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

@@ -2,92 +2,22 @@
 // SPDX-License-Identifier: ISC
 #include "sharing/share_sender.h"
 
+#include "fake_network.h"
+#include "sharing/set_aside_frames.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <vector>
 
 namespace kelma {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// A telemetry network on 127.0.0.1 that records each request's body and answers with the
-/// next status of its list (the last one again once the list runs out); 0 never answers.
-class FakeNetwork {
-  public:
-    explicit FakeNetwork(std::vector<int> statuses) : m_statuses(std::move(statuses)) {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] { Accept(); });
-    }
-
-    QUrl Address() const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/frames").arg(m_server.serverPort()));
-    }
-
-    std::vector<QByteArray> bodies;
-    QByteArray lastHeaders;
-
-  private:
-    void Accept() {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                             [this, socket, buffer] { Read(socket, *buffer); });
-        }
-    }
-
-    void Read(QTcpSocket* socket, QByteArray& buffer) {
-        buffer += socket->readAll();
-        const auto headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0) {
-            return;
-        }
-        const QByteArray headers = buffer.left(headerEnd).toLower();
-        const auto lengthAt = headers.indexOf("content-length:");
-        const int length =
-            lengthAt < 0 ? 0 : headers.mid(lengthAt + 15).split('\r').front().trimmed().toInt();
-        if (buffer.size() < headerEnd + 4 + length) {
-            return;
-        }
-        lastHeaders = headers;
-        bodies.push_back(buffer.mid(headerEnd + 4, length));
-        buffer.clear();
-        const int status = m_statuses[std::min(bodies.size(), m_statuses.size()) - 1];
-        if (status != 0) {
-            socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status) +
-                          " X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-            socket->disconnectFromHost();
-        }
-    }
-
-    QTcpServer m_server;
-    std::vector<int> m_statuses;
-};
-
-/// Runs the event loop until `done` holds or the deadline passes.
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = 20s) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    poll.start(5);
-    QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 /// Quick retries, so that a test sees several without waiting minutes.
 constexpr SendTiming QuickTiming{500ms, 20ms, 80ms};
@@ -123,6 +53,24 @@ TEST_F(ShareSenderTest, TriesAgainAfterAServerErrorAndSendsEachFrameOnce) {
     ASSERT_TRUE(RunUntil([&] { return sender.Waiting() == 0; }));
     EXPECT_EQ(network.bodies,
               (std::vector<QByteArray>{"frame=41", "frame=41", "frame=41", "frame=42"}));
+}
+
+TEST_F(ShareSenderTest, SetsAsideAFrameTheServerRefusesAndGoesOnWithTheNext) {
+    FakeNetwork network({422, 200});
+    ShareSender sender(m_folder.path(), network.Address(), QuickTiming);
+    QStringList problems;
+    QObject::connect(&sender, &ShareSender::Problem,
+                     [&](const QString& text) { problems << text; });
+    ASSERT_TRUE(sender.Submit("frame=41"));
+    ASSERT_TRUE(sender.Submit("frame=42"));
+    ASSERT_TRUE(RunUntil([&] { return sender.Waiting() == 0; }));
+    // Refused once is refused for good: sent again, it would block the frames behind it.
+    EXPECT_EQ(network.bodies, (std::vector<QByteArray>{"frame=41", "frame=42"}));
+    QFile setAside(SetAsideFramesPath(m_folder.path()));
+    ASSERT_TRUE(setAside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(setAside.readAll(), "422 frame=41\n");
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.front().contains(QStringLiteral("422"))) << problems.front().toStdString();
 }
 
 TEST_F(ShareSenderTest, KeepsWaitingWhileTheServerNeverAnswers) {
