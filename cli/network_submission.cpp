@@ -3,6 +3,7 @@
 #include "network_submission.h"
 
 #include "queue_send_pass.h"
+#include "sharing/set_aside_frames.h"
 #include "sharing/share_folder.h"
 #include "sharing/share_request.h"
 #include "submit_station.h"

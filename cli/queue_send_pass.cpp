@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "queue_send_pass.h"
 
-#include "sharing/share_set_aside.h"
+#include "sharing/set_aside_frames.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -46,7 +46,7 @@ Answer Post(QNetworkAccessManager& network, const QUrl& server, const QByteArray
 /// sent. Why it could not, or nothing.
 QString KeepOutcome(SentFrames& sent, const QString& folder, const QByteArray& body, int status) {
     if (status >= 400) {
-        if (const auto problem = SetAsideFrame(folder, body, status)) {
+        if (const auto problem = SetAsideFrame(folder, status, body)) {
             return QStringLiteral("cannot set aside a frame the server refused in %1: %2")
                 .arg(problem->path, problem->reason);
         }

@@ -12,8 +12,4 @@ QString DefaultShareFolder() {
         .filePath(QStringLiteral("sharing"));
 }
 
-QString SetAsideFramesPath(const QString& folder) {
-    return QDir(folder).filePath(QStringLiteral("share-refused.txt"));
-}
-
 }  // namespace kelma

@@ -11,8 +11,4 @@ namespace kelma {
 /// The application's name must be set first.
 QString DefaultShareFolder();
 
-/// The file beside the queue that keeps the frames a server refused (a 4xx answer): sending
-/// them again would be refused again, and dropping them would lose them.
-QString SetAsideFramesPath(const QString& folder);
-
 }  // namespace kelma

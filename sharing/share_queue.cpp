@@ -4,13 +4,19 @@
 
 #include "fileoutput/whole_file_writer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 
 #include <algorithm>
+#include <chrono>
 
 namespace kelma {
 namespace {
+
+/// Another program holds the lock only while it rewrites the file.
+constexpr std::chrono::seconds LockWait{5};
 
 // One frame a line, "<id> <body>": a form-encoded body holds neither a space nor a newline.
 std::optional<ShareQueue::Entry> ParseEntry(const QByteArray& line) {
@@ -30,10 +36,19 @@ std::optional<ShareQueue::Entry> ParseEntry(const QByteArray& line) {
 
 ShareQueue::ShareQueue(const QString& folder)
     : m_path(QDir(folder).filePath(QStringLiteral("share-queue.txt"))) {
+    Load();
+}
+
+bool ShareQueue::Load() {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return;
+        // No file yet is an empty queue; one that cannot be read keeps what is known of it.
+        if (!file.exists()) {
+            m_entries.clear();
+        }
+        return !file.exists();
     }
+    m_entries.clear();
     for (const QByteArray& line : file.readAll().split('\n')) {
         // A line that cannot be read would never be sent: skipped rather than kept forever.
         if (const auto entry = ParseEntry(line)) {
@@ -41,27 +56,56 @@ ShareQueue::ShareQueue(const QString& folder)
             m_nextId = std::max(m_nextId, entry->id + 1);
         }
     }
+    return true;
+}
+
+std::optional<FileProblem> ShareQueue::Change(
+    const std::function<void(std::deque<Entry>&)>& change) {
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockWait)) {
+        return FileProblem{m_path, QCoreApplication::translate(
+                                       "kelma::ShareQueue",
+                                       "Another program holds the queue; it is tried again later")};
+    }
+    if (!Load()) {
+        return FileProblem{m_path, QFile(m_path).errorString()};
+    }
+    std::deque<Entry> entries = m_entries;
+    change(entries);
+    if (entries == m_entries) {
+        return std::nullopt;
+    }
+    if (auto problem = Write(entries)) {
+        return problem;
+    }
+    for (const Entry& entry : entries) {
+        m_nextId = std::max(m_nextId, entry.id + 1);
+    }
+    m_entries = std::move(entries);
+    return std::nullopt;
 }
 
 std::optional<FileProblem> ShareQueue::Enqueue(const QByteArray& body) {
-    std::deque<Entry> entries = m_entries;
-    entries.push_back({m_nextId, body});
-    if (auto problem = Write(entries)) {
-        return problem;
-    }
-    m_entries = std::move(entries);
-    ++m_nextId;
-    return std::nullopt;
+    return Enqueue(QList<QByteArray>{body});
+}
+
+std::optional<FileProblem> ShareQueue::Enqueue(const QList<QByteArray>& bodies) {
+    return Change([&](std::deque<Entry>& entries) {
+        std::uint64_t nextId = m_nextId;
+        for (const QByteArray& body : bodies) {
+            // The same frame twice would reach the network twice.
+            if (std::ranges::none_of(entries,
+                                     [&](const Entry& entry) { return entry.body == body; })) {
+                entries.push_back({nextId++, body});
+            }
+        }
+    });
 }
 
 std::optional<FileProblem> ShareQueue::Remove(std::uint64_t id) {
-    std::deque<Entry> entries = m_entries;
-    std::erase_if(entries, [id](const Entry& entry) { return entry.id == id; });
-    if (auto problem = Write(entries)) {
-        return problem;
-    }
-    m_entries = std::move(entries);
-    return std::nullopt;
+    return Change([id](std::deque<Entry>& entries) {
+        std::erase_if(entries, [id](const Entry& entry) { return entry.id == id; });
+    });
 }
 
 std::optional<ShareQueue::Entry> ShareQueue::Head() const {

@@ -5,16 +5,20 @@
 #include "fileoutput/file_problem.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace kelma {
 
 /// The frames still to be sent, kept in one file of a folder so that a crash or a restart
-/// loses none: every change replaces the file whole once it is on the disk.
+/// loses none: every change replaces the file whole once it is on the disk. The window and
+/// kelma4-decode --submit may hold the same queue at once: each change takes the folder's
+/// lock and starts from what the file holds then, so neither writes over the other's frames.
 class ShareQueue {
   public:
     struct Entry {
@@ -26,8 +30,11 @@ class ShareQueue {
     /// Takes up what an earlier queue on the same folder left.
     explicit ShareQueue(const QString& folder);
 
-    /// On a problem the queue stays as it was on the disk and in memory.
+    /// A body already waiting is not queued again. On a problem the queue stays as it was on
+    /// the disk and in memory.
     std::optional<FileProblem> Enqueue(const QByteArray& body);
+    /// All of them in one write of the file: a recording's frames cost one sync, not one each.
+    std::optional<FileProblem> Enqueue(const QList<QByteArray>& bodies);
     std::optional<FileProblem> Remove(std::uint64_t id);
 
     /// The oldest frame, sent first.
@@ -37,6 +44,10 @@ class ShareQueue {
     bool Holds(const QByteArray& body) const;
 
   private:
+    /// Changes the queue as `change` does to the entries the file holds now, under the lock.
+    std::optional<FileProblem> Change(const std::function<void(std::deque<Entry>&)>& change);
+    /// Takes up what the file holds; false when it could not be read.
+    bool Load();
     std::optional<FileProblem> Write(const std::deque<Entry>& entries) const;
 
     QString m_path;

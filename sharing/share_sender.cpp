@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: ISC
 #include "sharing/share_sender.h"
 
+#include "sharing/set_aside_frames.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -12,6 +14,7 @@ namespace kelma {
 ShareSender::ShareSender(const QString& queueFolder, QUrl server, SendTiming timing,
                          QObject* parent)
     : QObject(parent),
+      m_folder(queueFolder),
       m_queue(queueFolder),
       m_server(std::move(server)),
       m_timing(timing),
@@ -24,7 +27,11 @@ ShareSender::ShareSender(const QString& queueFolder, QUrl server, SendTiming tim
 }
 
 bool ShareSender::Submit(const QByteArray& body) {
-    if (const auto problem = m_queue.Enqueue(body)) {
+    return Submit(QList<QByteArray>{body});
+}
+
+bool ShareSender::Submit(const QList<QByteArray>& bodies) {
+    if (const auto problem = m_queue.Enqueue(bodies)) {
         emit Problem(
             tr("Could not keep a frame to share in %1: %2").arg(problem->path, problem->reason));
         return false;
@@ -57,12 +64,18 @@ void ShareSender::Answered(QNetworkReply* reply) {
     reply->deleteLater();
     m_inFlight = false;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status >= 300) {
+    const bool refused = status >= 400 && status < 500;
+    if ((status < 200 || status >= 300) && !refused) {
         RetryLater();
         return;
     }
     m_nextDelay = m_timing.firstRetry;
-    if (const auto problem = m_queue.Remove(reply->property("queueId").value<std::uint64_t>())) {
+    const auto id = reply->property("queueId").value<std::uint64_t>();
+    // The frame answered is the queue's head: only the head is ever in flight.
+    if (refused && !SetAside(m_queue.Head()->body, status)) {
+        return;
+    }
+    if (const auto problem = m_queue.Remove(id)) {
         // Still on the disk: it would go out again, so stop until the next run.
         m_stopped = true;
         emit Problem(tr("Could not update the queue of shared frames in %1: %2")
@@ -71,6 +84,21 @@ void ShareSender::Answered(QNetworkReply* reply) {
     }
     emit WaitingChanged(m_queue.Waiting());
     SendHead();
+}
+
+bool ShareSender::SetAside(const QByteArray& body, int status) {
+    // The server will not take it as it is, however often it comes: kept aside rather than
+    // sent forever or dropped.
+    if (const auto problem = SetAsideFrame(m_folder, status, body)) {
+        m_stopped = true;
+        emit Problem(tr("A frame the server refused could not be set aside in %1: %2")
+                         .arg(problem->path, problem->reason));
+        return false;
+    }
+    emit Problem(tr("The server refused a frame (HTTP %1); it is kept in %2")
+                     .arg(status)
+                     .arg(SetAsideFramesPath(m_folder)));
+    return true;
 }
 
 void ShareSender::RetryLater() {

@@ -32,7 +32,9 @@ class ShareSender : public QObject {
                 QObject* parent = nullptr);
 
     /// Queues the body of one frame; false (with Problem emitted) when it could not be kept.
+    /// A frame the server refuses (4xx) goes to the set-aside file beside the queue.
     bool Submit(const QByteArray& body);
+    bool Submit(const QList<QByteArray>& bodies);
     int Waiting() const;
 
   signals:
@@ -43,7 +45,10 @@ class ShareSender : public QObject {
     void SendHead();
     void Answered(QNetworkReply* reply);
     void RetryLater();
+    /// Moves a frame the server refused out of the queue's way; false when it could not.
+    bool SetAside(const QByteArray& body, int status);
 
+    QString m_folder;
     ShareQueue m_queue;
     QUrl m_server;
     SendTiming m_timing;

@@ -111,6 +111,7 @@ MainWindow::MainWindow(QWidget* parent)
     CreateBottomRow(client);
     CreateMenus();
     ConnectListening();
+    CreateSharing();
     statusBar()->setSizeGripEnabled(false);
     SetReadingTabOrder(client);
 
@@ -288,6 +289,7 @@ void MainWindow::CreateMenus() {
     m_exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     m_exportAction->setEnabled(false);
     connect(m_exportAction, &QAction::triggered, this, &MainWindow::ExportRunCommand);
+    CreateSettingsAction(fileMenu);
     m_exitAction = fileMenu->addAction(QStringLiteral("E&xit"));
     m_exitAction->setObjectName(QStringLiteral("MenuFileExit"));
     m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

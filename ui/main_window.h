@@ -9,6 +9,7 @@
 #include "open_file_dialog.h"
 #include "session/decode_session.h"
 #include "session/listening.h"
+#include "sharing/frame_sharing.h"
 
 #include <QAudioDevice>
 #include <QMainWindow>
@@ -24,6 +25,7 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace kelma::ui {
@@ -70,6 +72,11 @@ class MainWindow : public QMainWindow {
     void SetInputChooser(InputChooser chooser) { m_chooseInput = std::move(chooser); }
     /// Where the journals of listening runs go; the user's data folder unless tests say.
     void SetJournalFolder(const QString& folder) { m_listening->Runs().SetFolder(folder); }
+    /// Where the frames to share wait, and how long the sender waits; the user's data folder
+    /// and the sender's own times unless tests say.
+    void SetShareQueueFolder(const QString& folder, SendTiming timing = {});
+    /// File > Settings…: the station and the server frames are shared with.
+    void ShowSettingsDialog();
 
     /// At start: offers to put back into the box the lines of listening runs that a window
     /// left unsaved when it ended (a crash, a kill, a desktop session that ended).
@@ -204,6 +211,14 @@ class MainWindow : public QMainWindow {
     /// Measures an edit of the box for the session, whose line times follow it.
     void OnLinesCountChanged(int position, int removed, int added);
 
+    void CreateSettingsAction(QMenu* fileMenu);
+    void CreateSharing();
+    /// Offers to the network the frames heard or decoded with a UTC time, from the box's line
+    /// `firstLine` on.
+    void ShareFramesFrom(std::int64_t firstLine);
+    /// The queue of frames to share on the status line.
+    void ShowShareWaiting(int waiting);
+
     ItemRow& Row(int item) { return m_rows[static_cast<std::size_t>(item - 1)]; }
 
     DecodeSession m_session;
@@ -235,6 +250,8 @@ class MainWindow : public QMainWindow {
     QPointer<AboutWindow> m_about;
     QPointer<AudioWindow> m_audio;
     FrameTableWindow* m_frameTable = nullptr;
+    FrameSharing* m_sharing = nullptr;
+    QLabel* m_shareWaiting = nullptr;
 };
 
 }  // namespace kelma::ui

@@ -105,6 +105,7 @@ bool MainWindow::LoadRecordingFile(const QString& path,
     }
     m_pasteMarks->MarkTranscript(1, load->Lines());
     ShowChange(m_session.AdoptRecording(*load));
+    ShareFramesFrom(1);
     RememberLog(path);
     AudioWindowInstance().ShowRecording(QDir::toNativeSeparators(path), load->Picture());
     return true;
@@ -213,6 +214,7 @@ int MainWindow::AppendHeardLine(const audio::TranscribedLine& line, bool timed) 
     const int number = m_pasteBox->LineAtPosition(lineStart).number;
     m_pasteMarks->MarkTranscript(number, {line});
     ShowChange(m_session.TakeHeardLine(number, line, timed));
+    ShareFramesFrom(number);
     return number;
 }
 

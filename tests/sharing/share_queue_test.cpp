@@ -33,6 +33,49 @@ TEST(ShareQueue, ANewQueueOnTheFolderHoldsWhatTheOldLeftInOrder) {
     EXPECT_EQ(reopened.Head()->body, "noradID=1&frame=44");
 }
 
+TEST(ShareQueue, TwoProgramsOnOneQueueKeepEachOthersFrames) {
+    // The window and kelma4-decode --submit, each with the queue it took up at its start.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ShareQueue window(folder.path());
+    ShareQueue batch(folder.path());
+    ASSERT_FALSE(window.Enqueue("noradID=1&frame=41"));
+    ASSERT_FALSE(batch.Enqueue("noradID=1&frame=42"));
+    ASSERT_FALSE(window.Enqueue("noradID=1&frame=43"));
+    ASSERT_FALSE(window.Remove(window.Head()->id));
+    EXPECT_EQ(window.Waiting(), 2);
+    ShareQueue reopened(folder.path());
+    ASSERT_EQ(reopened.Waiting(), 2);
+    EXPECT_EQ(reopened.Head()->body, "noradID=1&frame=42");
+    ASSERT_FALSE(reopened.Remove(reopened.Head()->id));
+    EXPECT_EQ(reopened.Head()->body, "noradID=1&frame=43");
+    // The batch run's frame had an id of its own: removing it took no other frame along.
+    ASSERT_FALSE(batch.Remove(1));
+    EXPECT_EQ(ShareQueue(folder.path()).Waiting(), 1);
+}
+
+TEST(ShareQueue, HoldsAFrameQueuedTwiceOnce) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        ShareQueue queue(folder.path());
+        ASSERT_FALSE(queue.Enqueue("noradID=1&frame=41"));
+        ASSERT_FALSE(queue.Enqueue("noradID=1&frame=42"));
+        ASSERT_FALSE(queue.Enqueue("noradID=1&frame=41"));
+        EXPECT_EQ(queue.Waiting(), 2);
+    }
+    // Also against what an earlier run left: a recording decoded again in the next run.
+    ShareQueue reopened(folder.path());
+    ASSERT_FALSE(reopened.Enqueue("noradID=1&frame=42"));
+    EXPECT_EQ(reopened.Waiting(), 2);
+    EXPECT_EQ(reopened.Head()->body, "noradID=1&frame=41");
+    // And within the frames queued at once.
+    ASSERT_FALSE(reopened.Enqueue(
+        QList<QByteArray>{"noradID=1&frame=41", "noradID=1&frame=43", "noradID=1&frame=43"}));
+    EXPECT_EQ(reopened.Waiting(), 3);
+    EXPECT_EQ(ShareQueue(folder.path()).Waiting(), 3);
+}
+
 TEST(ShareQueue, LeavesNothingInMemoryThatIsNotOnTheDisk) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

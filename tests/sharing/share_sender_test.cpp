@@ -2,17 +2,16 @@
 // SPDX-License-Identifier: ISC
 #include "sharing/share_sender.h"
 
+#include "sharing/set_aside_frames.h"
 #include "support/fake_network.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace kelma {
@@ -20,21 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::FakeNetwork;
-
-/// Runs the event loop until `done` holds or the deadline passes.
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = 20s) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    poll.start(5);
-    QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
+using test::RunUntil;
 
 /// Quick retries, so that a test sees several without waiting minutes.
 constexpr SendTiming QuickTiming{500ms, 20ms, 80ms};
@@ -70,6 +55,24 @@ TEST_F(ShareSenderTest, TriesAgainAfterAServerErrorAndSendsEachFrameOnce) {
     ASSERT_TRUE(RunUntil([&] { return sender.Waiting() == 0; }));
     EXPECT_EQ(network.bodies,
               (std::vector<QByteArray>{"frame=41", "frame=41", "frame=41", "frame=42"}));
+}
+
+TEST_F(ShareSenderTest, SetsAsideAFrameTheServerRefusesAndGoesOnWithTheNext) {
+    FakeNetwork network({422, 200});
+    ShareSender sender(m_folder.path(), network.Address(), QuickTiming);
+    QStringList problems;
+    QObject::connect(&sender, &ShareSender::Problem,
+                     [&](const QString& text) { problems << text; });
+    ASSERT_TRUE(sender.Submit("frame=41"));
+    ASSERT_TRUE(sender.Submit("frame=42"));
+    ASSERT_TRUE(RunUntil([&] { return sender.Waiting() == 0; }));
+    // Refused once is refused for good: sent again, it would block the frames behind it.
+    EXPECT_EQ(network.bodies, (std::vector<QByteArray>{"frame=41", "frame=42"}));
+    QFile setAside(SetAsideFramesPath(m_folder.path()));
+    ASSERT_TRUE(setAside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(setAside.readAll(), "422 frame=41\n");
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.front().contains(QStringLiteral("422"))) << problems.front().toStdString();
 }
 
 TEST_F(ShareSenderTest, KeepsWaitingWhileTheServerNeverAnswers) {

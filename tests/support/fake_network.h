@@ -2,13 +2,19 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
+// A telemetry network's server on 127.0.0.1 for tests of what the program posts to it.
+
 #include <QByteArray>
+#include <QEventLoop>
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,10 +24,14 @@ namespace kelma::test {
 /// next status of its list (the last one again once the list runs out); 0 never answers.
 class FakeNetwork {
   public:
-    explicit FakeNetwork(std::vector<int> statuses) : m_statuses(std::move(statuses)) {
-        m_server.listen(QHostAddress::LocalHost);
+    /// On `port`, or a free one when 0.
+    explicit FakeNetwork(std::vector<int> statuses, quint16 port = 0)
+        : m_statuses(std::move(statuses)) {
+        m_server.listen(QHostAddress::LocalHost, port);
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] { Accept(); });
     }
+
+    bool IsListening() const { return m_server.isListening(); }
 
     QUrl Address() const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1/frames").arg(m_server.serverPort()));
@@ -66,5 +76,21 @@ class FakeNetwork {
     QTcpServer m_server;
     std::vector<int> m_statuses;
 };
+
+/// Runs the event loop until `done` holds or the deadline passes.
+inline bool RunUntil(const std::function<bool()>& done,
+                     std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    poll.start(5);
+    QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
 
 }  // namespace kelma::test
