@@ -34,6 +34,7 @@ void WaterfallTap::OnWorkingSamples(std::span<const float> samples, int sampleRa
     if (m_sampleRate != sampleRate) {
         Start(sampleRate);
     }
+    m_snr.PutSamples(samples, sampleRate);
     for (const float sample : samples) {
         // The window slides: the newest FftSize samples, oldest first.
         m_window[m_fill % FftSize] = sample;
@@ -56,6 +57,12 @@ void WaterfallTap::EmitRow() {
     row.peakLevel = std::min(1.0F, m_peak);
     row.binHz = m_binHz;
     m_peak = 0;
+    // Measured once a second: the ratio moves slowly, and a long recording has many rows.
+    if (m_snr.MeasuredSeconds() >= m_snrMeasuredAt + 1) {
+        m_snrMeasuredAt = m_snr.MeasuredSeconds();
+        m_recentSnrDb = m_snr.SnrDb(SnrSeconds);
+    }
+    row.snrDb = m_recentSnrDb;
     const auto bins = static_cast<std::size_t>(std::min<double>(FftSize / 2, TopHz / m_binHz));
     row.levelDb.resize(bins);
     // Scaled so that a full-scale sine in the middle of a bin shows near 0 dB.
@@ -70,6 +77,7 @@ void WaterfallTap::EmitRow() {
 }
 
 void WaterfallTap::OnTone(double seconds, double toneHz, bool acquired) {
+    m_snr.PutTone(seconds, toneHz, acquired);
     // The decoder reports every few milliseconds; one point a row is all a display shows.
     if (m_rowsPerSecond > 0 && m_lastToneSeconds >= 0 &&
         seconds - m_lastToneSeconds < 1 / m_rowsPerSecond) {

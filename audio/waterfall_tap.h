@@ -3,6 +3,7 @@
 #pragma once
 
 #include "decoder_observer.h"
+#include "snr_meter.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,9 @@ struct SpectrumRow {
     std::vector<float> levelDb;  ///< bin k is centred on k × `binHz` Hz
     double binHz = 0;
     float peakLevel = 0;  ///< the largest sample magnitude of the stretch, 0 to 1
+    /// The signal-to-noise ratio over the last `WaterfallTap::SnrSeconds`, when a keyed tone
+    /// stands out there.
+    std::optional<double> snrDb;
 };
 
 /// A point of the tone the decoder followed.
@@ -36,6 +40,8 @@ class WaterfallTap : public DecoderObserver {
     static constexpr int FftSize = 1024;
     /// Bins above this are left out: the beacon is heard as a tone between 300 and 2,500 Hz.
     static constexpr double TopHz = 2600;
+    /// The rows tell the signal-to-noise ratio of this much audio before them: a few lines.
+    static constexpr double SnrSeconds = 20;
 
     struct Handlers {
         std::function<void(const SpectrumRow&)> onRow;
@@ -51,6 +57,8 @@ class WaterfallTap : public DecoderObserver {
 
     /// The width of one bin at the decoder's working rate, known from its first samples.
     double BinHz() const { return m_binHz; }
+    /// The signal-to-noise ratio of the keyed tone over all the audio heard.
+    std::optional<double> SnrDb() const { return m_snr.SnrDb(); }
 
     void OnWorkingSamples(std::span<const float> samples, int sampleRate) override;
     void OnTone(double seconds, double toneHz, bool acquired) override;
@@ -78,6 +86,9 @@ class WaterfallTap : public DecoderObserver {
     std::int64_t m_received = 0;
     float m_peak = 0;
     double m_lastToneSeconds = -1;
+    SnrMeter m_snr;
+    std::optional<double> m_recentSnrDb;
+    double m_snrMeasuredAt = 0;
 };
 
 }  // namespace kelma::audio

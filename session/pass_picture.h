@@ -26,6 +26,8 @@ struct PassPicture {
     std::optional<double> wpm;
     /// With the tone pinned: no keying was heard near it.
     std::optional<audio::PinnedToneMiss> pinnedToneMiss;
+    /// The signal-to-noise ratio of the keyed tone over the whole pass.
+    std::optional<double> snrDb;
 
     void AddRow(const audio::SpectrumRow& row);
     /// The level of a byte of `rows` in decibels.

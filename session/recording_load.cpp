@@ -52,6 +52,7 @@ void RecordingLoad::Decode(JobControl& control) {
         m_problem = FileProblem{m_path, QString::fromStdString(result.error)};
     }
     m_picture.binHz = tap.BinHz();
+    m_picture.snrDb = tap.SnrDb();
 }
 
 QString TranscriptText(const std::vector<audio::TranscribedLine>& lines) {

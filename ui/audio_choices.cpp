@@ -3,6 +3,8 @@
 #include "audio_choices.h"
 
 #include "file_dialog_places.h"
+#include "input_level_probe.h"
+#include "level_meter.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -42,14 +44,26 @@ std::optional<QAudioDevice> ChooseInputWithDialog(QWidget* parent) {
             devices->setCurrentIndex(devices->count() - 1);
         }
     }
+    // The level of the input chosen, so that the receiver's volume can be set before a pass.
+    auto* level = new LevelMeter(&dialog);
+    level->setObjectName(QStringLiteral("ListenLevel"));
+    auto* probe = new InputLevelProbe(&dialog);
+    QObject::connect(probe, &InputLevelProbe::peakHeard, level, &LevelMeter::ShowPeak);
+    QObject::connect(devices, &QComboBox::currentIndexChanged, probe,
+                     [probe, inputs](int index) { probe->Open(inputs.value(index)); });
+    probe->Open(inputs.value(devices->currentIndex()));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QFormLayout(&dialog);
     layout->addRow(new QLabel(QDialog::tr("The input the receiver's audio comes in on:"), &dialog));
     layout->addRow(QDialog::tr("&Input"), devices);
+    layout->addRow(QDialog::tr("Level"), level);
     layout->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted) {
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // Let go before the listening opens it.
+    probe->Close();
+    if (!accepted) {
         return std::nullopt;
     }
     return inputs.value(devices->currentIndex());

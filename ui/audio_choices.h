@@ -17,7 +17,8 @@ QString ChooseTranscriptWithDialog(QWidget* parent, const QString& source);
 
 /// The dialog of Audio > Listen: the sound card inputs Qt Multimedia lists, the system's
 /// default chosen at first (objectName "ListenDialog", its list "InputDevice"). None when
-/// the user cancelled or no input exists.
+/// the user cancelled or no input exists. While it is open it shows the level of the input
+/// chosen (its meter "ListenLevel"), and it lets that input go before it returns.
 std::optional<QAudioDevice> ChooseInputWithDialog(QWidget* parent);
 
 }  // namespace kelma::ui

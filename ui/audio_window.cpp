@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: ISC
 #include "audio_window.h"
 
+#include "level_meter.h"
 #include "program_icon.h"
 #include "waterfall_view.h"
 
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -23,9 +23,6 @@
 namespace kelma::ui {
 
 namespace {
-
-/// The level bar runs over this many decibels below full scale.
-constexpr double LevelRangeDb = 60;
 
 QDoubleSpinBox* CreatePin(QWidget* parent, const char* objectName, double low, double high,
                           double value, const QString& suffix) {
@@ -44,7 +41,8 @@ QDoubleSpinBox* CreatePin(QWidget* parent, const char* objectName, double low, d
 AudioWindow::AudioWindow(const QWidget* owner)
     : m_source(new QLabel(this)),
       m_waterfall(new WaterfallView(this)),
-      m_level(new QProgressBar(this)),
+      m_level(new LevelMeter(this)),
+      m_snr(new QLabel(this)),
       m_pitch(new QLabel(this)),
       m_speed(new QLabel(this)),
       m_pinnedToneMiss(new QLabel(this)),
@@ -60,10 +58,8 @@ AudioWindow::AudioWindow(const QWidget* owner)
 
     m_source->setObjectName(QStringLiteral("AudioSource"));
     m_level->setObjectName(QStringLiteral("AudioLevel"));
-    m_level->setRange(0, static_cast<int>(LevelRangeDb));
-    m_level->setValue(0);
-    m_level->setTextVisible(false);
-    m_level->setToolTip(tr("Input level"));
+    m_snr->setObjectName(QStringLiteral("AudioSnr"));
+    m_snr->setToolTip(tr("Key-down tone power over the noise power in 2,500 Hz"));
     m_pitch->setObjectName(QStringLiteral("AudioPitch"));
     m_speed->setObjectName(QStringLiteral("AudioSpeed"));
     m_pinnedToneMiss->setObjectName(QStringLiteral("AudioPinnedToneMiss"));
@@ -75,6 +71,7 @@ AudioWindow::AudioWindow(const QWidget* owner)
     m_decodeAgain->setToolTip(tr("Decode the recording again with the pitch and speed pinned"));
     ShowTone(std::nullopt);
     SetSpeed(0);
+    ShowSnr(std::nullopt);
     ShowPinnedToneMiss(std::nullopt);
 
     auto* readings = new QGridLayout();
@@ -82,6 +79,7 @@ AudioWindow::AudioWindow(const QWidget* owner)
     readings->addWidget(m_level, 0, 1);
     readings->addWidget(m_pitch, 0, 2);
     readings->addWidget(m_speed, 0, 3);
+    readings->addWidget(m_snr, 0, 4);
     readings->addWidget(m_pinPitch, 1, 0);
     readings->addWidget(m_pitchHz, 1, 1);
     readings->addWidget(m_pinSpeed, 1, 2);
@@ -141,7 +139,8 @@ void AudioWindow::ShowRecording(const QString& title, const PassPicture& picture
     for (const float level : picture.peakLevels) {
         peak = std::max(peak, level);
     }
-    ShowLevel(peak);
+    m_level->ShowPeak(peak);
+    ShowSnr(picture.snrDb);
     m_decodeAgain->setEnabled(true);
 }
 
@@ -150,13 +149,15 @@ void AudioWindow::StartListening(const QString& title) {
     m_waterfall->StartLive();
     ShowTone(std::nullopt);
     SetSpeed(0);
+    ShowSnr(std::nullopt);
     ShowPinnedToneMiss(std::nullopt);
     m_decodeAgain->setEnabled(false);
 }
 
 void AudioWindow::AddRow(const audio::SpectrumRow& row) {
     m_waterfall->AddRow(row);
-    ShowLevel(row.peakLevel);
+    m_level->ShowPeak(row.peakLevel);
+    ShowSnr(row.snrDb);
 }
 
 void AudioWindow::AddTone(const audio::TonePoint& point) {
@@ -186,16 +187,15 @@ void AudioWindow::ShowPinnedToneMiss(const std::optional<audio::PinnedToneMiss>&
 
 void AudioWindow::StopListening() {
     m_source->setText(m_source->text() + tr(" (stopped)"));
-    ShowLevel(0);
+    m_level->ShowPeak(0);
 }
 
 void AudioWindow::ShowTone(std::optional<double> toneHz) {
     m_pitch->setText(toneHz ? tr("Pitch %1 Hz").arg(std::lround(*toneHz)) : tr("Pitch –"));
 }
 
-void AudioWindow::ShowLevel(float peak) {
-    const double db = peak > 0 ? 20 * std::log10(peak) : -LevelRangeDb;
-    m_level->setValue(static_cast<int>(std::clamp(db + LevelRangeDb, 0.0, LevelRangeDb)));
+void AudioWindow::ShowSnr(std::optional<double> snrDb) {
+    m_snr->setText(snrDb ? tr("SNR %1 dB").arg(LevelMeter::DbText(*snrDb)) : tr("SNR –"));
 }
 
 void AudioWindow::PinTone(double toneHz) {

@@ -11,17 +11,17 @@
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace kelma::ui {
 
+class LevelMeter;
 class WaterfallView;
 
 /// The window `Audio`: what the decoder hears (the waterfall with the tone it follows, the
-/// input level, the speed and pitch it reads) and the pins of pitch and speed, which work as
-/// the batch decoder's --tone and --wpm. Like Info it is one window without a parent, shown
-/// again rather than made twice.
+/// input level, the speed and pitch it reads, the signal-to-noise ratio it measures) and the pins
+/// of pitch and speed, which work as the batch decoder's --tone and --wpm. Like Info it is one
+/// window without a parent, shown again rather than made twice.
 class AudioWindow : public QWidget {
     Q_OBJECT
 
@@ -52,12 +52,13 @@ class AudioWindow : public QWidget {
   private:
     void PinTone(double toneHz);
     void ShowTone(std::optional<double> toneHz);
-    void ShowLevel(float peak);
+    void ShowSnr(std::optional<double> snrDb);
     void OnPinsChanged();
 
     QLabel* m_source;
     WaterfallView* m_waterfall;
-    QProgressBar* m_level;
+    LevelMeter* m_level;
+    QLabel* m_snr;
     QLabel* m_pitch;
     QLabel* m_speed;
     QLabel* m_pinnedToneMiss;
