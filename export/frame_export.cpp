@@ -180,6 +180,25 @@ FrameExporter::FrameExporter(ExportFormat format, std::string_view file) : m_for
     }
 }
 
+void FrameExporter::SetStation(std::u16string_view callSign, std::u16string_view locator) {
+    m_stationField.clear();
+    if (m_format != ExportFormat::JsonLines || (callSign.empty() && locator.empty())) {
+        return;
+    }
+    const auto appendText = [this](std::u16string_view text) {
+        if (text.empty()) {
+            m_stationField.append("null");
+        } else {
+            AppendJsonString(m_stationField, text);
+        }
+    };
+    m_stationField.append(",\"station\":{\"callSign\":");
+    appendText(callSign);
+    m_stationField.append(",\"locator\":");
+    appendText(locator);
+    m_stationField.push_back('}');
+}
+
 /// Analog items keep their full precision; the others are whole numbers by construction,
 /// nearly always a single digit (flags, hours, mode).
 void FrameExporter::AppendValue(std::string& out, const TelemetryFrame& values,
@@ -257,7 +276,9 @@ void FrameExporter::Append(std::string& out, const ExportedFrame& frame) {
         out.append("\":");
         AppendValue(out, frame.values, item);
     }
-    out.append("}}\n");
+    out.push_back('}');
+    out.append(m_stationField);
+    out.append("}\n");
 }
 
 }  // namespace kelma

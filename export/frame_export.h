@@ -50,12 +50,18 @@ class FrameExporter {
 
     void Append(std::string& out, const ExportedFrame& frame);
 
+    /// JSON Lines records end with a `station` field, {"callSign": ..., "locator": ...},
+    /// each null when empty, unless both are; CSV has no column for it, its columns stay as
+    /// documented.
+    void SetStation(std::u16string_view callSign, std::u16string_view locator);
+
   private:
     void AppendValue(std::string& out, const TelemetryFrame& values, const TelemetryItem& item);
 
     ExportFormat m_format;
     DoubleTextCache m_analogTexts;
-    std::string m_fileField;  ///< the file column, quoted for the format
+    std::string m_fileField;     ///< the file column, quoted for the format
+    std::string m_stationField;  ///< JSON Lines only, with its comma
 };
 
 /// Appends UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.

@@ -6,6 +6,15 @@
 
 namespace kelma {
 
+void AppendStoreRecord(FrameExporter& exporter, std::string& out, const FrameStore& store,
+                       int position, std::span<const HeardRecord> heard) {
+    const RecordOrigin& origin = store.Origin(position);
+    const auto index = static_cast<std::size_t>(position - 1);
+    const HeardRecord when = index < heard.size() ? heard[index] : HeardRecord{};
+    exporter.Append(out, {origin.Line(), position, origin.Payload(), store.Record(position),
+                          when.seconds, when.confidence, when.utcMilliseconds});
+}
+
 std::string RunCsv(const FrameStore& store, std::u16string_view file,
                    std::span<const HeardRecord> heard) {
     std::string fileBytes;
@@ -13,11 +22,7 @@ std::string RunCsv(const FrameStore& store, std::u16string_view file,
     FrameExporter exporter(ExportFormat::Csv, fileBytes);
     std::string csv = CsvHeader();
     for (int position = 1; position <= store.FrameCount(); ++position) {
-        const RecordOrigin& origin = store.Origin(position);
-        const auto index = static_cast<std::size_t>(position - 1);
-        const HeardRecord when = index < heard.size() ? heard[index] : HeardRecord{};
-        exporter.Append(csv, {origin.Line(), position, origin.Payload(), store.Record(position),
-                              when.seconds, when.confidence, when.utcMilliseconds});
+        AppendStoreRecord(exporter, csv, store, position, heard);
     }
     return csv;
 }

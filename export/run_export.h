@@ -21,6 +21,13 @@ struct HeardRecord {
     std::optional<std::int64_t> utcMilliseconds = std::nullopt;
 };
 
+class FrameExporter;
+
+/// Appends record `position` of `store` with `exporter`, `heard[position - 1]` filling its
+/// time, UTC time and confidence where given.
+void AppendStoreRecord(FrameExporter& exporter, std::string& out, const FrameStore& store,
+                       int position, std::span<const HeardRecord> heard);
+
 /// The frames of a run, records 1 to `FrameCount`, as the batch decoder's CSV: the header and
 /// one row per record, with `file` in the file column (the log's or recording's path, or "-"
 /// for a paste). `heard[k]` fills the time, UTC time and confidence of record k + 1, where given.

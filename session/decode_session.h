@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -146,6 +147,10 @@ class DecodeSession {
     /// saved transcript opened as a log gives its line. The export, the gutter, the chart and
     /// the frame table all take it from here.
     std::optional<std::int64_t> RecordUtc(int position) const;
+    /// When each record of the latest run was heard, record 1 first, as the export fills it.
+    std::span<const HeardRecord> RecordsHeard() const { return m_recordsHeard; }
+    /// What the export's file column holds for the latest run.
+    const QString& RunFile() const { return m_runFile; }
     /// The clock time of second 0 while listening; none for a recording.
     const std::optional<QDateTime>& ClockStart() const { return m_clockStart; }
 

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: ISC
 #include "listening_journal.h"
 
+#include "fileoutput/synced_append.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,9 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelma {
 
@@ -107,55 +106,10 @@ std::optional<QString> ListeningJournal::Append(const JournalLine& line) {
     QString text = line.text;
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     bytes += text.toUtf8() + '\n';
-    if (auto problem = Write(bytes, creates)) {
+    if (auto problem = AppendSynced(m_path, bytes, 0600)) {
         return problem;
     }
     ++m_written;
-    return std::nullopt;
-}
-
-std::optional<QString> ListeningJournal::Write(const QByteArray& bytes, bool creates) {
-    const int descriptor = open(QFile::encodeName(m_path).constData(),
-                                O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        return SystemReason(errno);
-    }
-    // A record written in part (a full disk) is taken back, or the next would run into it.
-    struct stat before {};
-    fstat(descriptor, &before);
-    const auto fail = [&](int error) {
-        if (ftruncate(descriptor, before.st_size) == 0) {
-            fsync(descriptor);
-        }
-        close(descriptor);
-        return SystemReason(error);
-    };
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = write(descriptor, bytes.constData() + written,
-                                    static_cast<std::size_t>(bytes.size() - written));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return fail(count < 0 ? errno : ENOSPC);
-        }
-        written += count;
-    }
-    // On the disk before the line counts as kept: a power cut must not take it.
-    if (fsync(descriptor) != 0) {
-        return fail(errno);
-    }
-    close(descriptor);
-    if (creates) {
-        // And the file's name in its folder.
-        const int folder = open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(),
-                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            fsync(folder);
-            close(folder);
-        }
-    }
     return std::nullopt;
 }
 

@@ -57,7 +57,6 @@ class ListeningJournal {
 
   private:
     ListeningJournal(QString path, const QDateTime& utcStart, int lines);
-    std::optional<QString> Write(const QByteArray& bytes, bool creates);
 
     QString m_path;
     QDateTime m_start;

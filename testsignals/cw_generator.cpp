@@ -104,6 +104,7 @@ PassSynthesizer::PassSynthesizer(PassOptions options)
         }
         m_lineStarts.push_back(time);
         KeyLine(m_lines[index], time, keying);
+        m_lineEnds.push_back(time);
     }
     time = std::max(time + m_options.leadSeconds, m_options.shortestSeconds);
     m_totalSamples = static_cast<std::int64_t>(std::ceil(time * m_options.sampleRate));

@@ -51,6 +51,8 @@ class PassSynthesizer {
     /// The lines keyed, in order, and the second at which each begins (after its preamble).
     const std::vector<std::string>& Lines() const { return m_lines; }
     const std::vector<double>& LineStarts() const { return m_lineStarts; }
+    /// The second at which each line's last element ends.
+    const std::vector<double>& LineEnds() const { return m_lineEnds; }
     std::int64_t TotalSamples() const { return m_totalSamples; }
     int SampleRate() const { return m_options.sampleRate; }
 
@@ -72,6 +74,7 @@ class PassSynthesizer {
     PassOptions m_options;
     std::vector<std::string> m_lines;
     std::vector<double> m_lineStarts;
+    std::vector<double> m_lineEnds;
     std::vector<KeyDown> m_keyDowns;
     std::size_t m_nextKeyDown = 0;
     std::int64_t m_totalSamples = 0;

@@ -9,6 +9,7 @@
 #include "open_file_dialog.h"
 #include "session/decode_session.h"
 #include "session/listening.h"
+#include "session/live_log.h"
 #include "sharing/frame_sharing.h"
 
 #include <QAudioDevice>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -70,6 +72,8 @@ class MainWindow : public QMainWindow {
         m_chooseTranscriptPath = std::move(chooser);
     }
     void SetInputChooser(InputChooser chooser) { m_chooseInput = std::move(chooser); }
+    /// Replace the file dialog of Audio > Log Frames To….
+    void SetLiveLogPathChooser(PathChooser chooser) { m_chooseLiveLogPath = std::move(chooser); }
     /// Where the journals of listening runs go; the user's data folder unless tests say.
     void SetJournalFolder(const QString& folder) { m_listening->Runs().SetFolder(folder); }
     /// Where the frames to share wait, and how long the sender waits; the user's data folder
@@ -208,6 +212,15 @@ class MainWindow : public QMainWindow {
     int AppendHeardLine(const audio::TranscribedLine& line, bool timed);
     /// `failure` when the input stopped by itself, in words.
     void OnListeningEnded(const std::optional<QString>& failure);
+    /// Audio > Log Frames To…, checkable, and the status line's label of the log.
+    void CreateLiveLogAction(QMenu* menu);
+    /// Asks for a CSV or JSON Lines file and logs each frame heard to it from now on.
+    void StartLiveLog();
+    /// Ends the logging; the log stays as it is.
+    void StopLiveLog();
+    /// Into the live log, if one is kept: the frames decoded from line `line` of the box.
+    void LogHeardLine(int line);
+    void ShowLiveLogStatus();
     /// Measures an edit of the box for the session, whose line times follow it.
     void OnLinesCountChanged(int position, int removed, int added);
 
@@ -247,6 +260,10 @@ class MainWindow : public QMainWindow {
     std::optional<TimesBeforeReplace> m_timesBeforeReplace;
     /// CLS emptied the box of unsaved heard lines, which an Undo may bring back.
     bool m_heardLinesCleared = false;
+    QAction* m_logFramesAction = nullptr;
+    QLabel* m_liveLogStatus = nullptr;
+    PathChooser m_chooseLiveLogPath;
+    std::unique_ptr<LiveLog> m_liveLog;  ///< while frames are logged
     QPointer<AboutWindow> m_about;
     QPointer<AudioWindow> m_audio;
     FrameTableWindow* m_frameTable = nullptr;

@@ -42,6 +42,7 @@ void MainWindow::CreateAudioMenu() {
     QAction* window = menu->addAction(tr("Audio &Window"));
     window->setObjectName(QStringLiteral("MenuAudioWindow"));
     connect(window, &QAction::triggered, this, &MainWindow::ShowAudioWindow);
+    CreateLiveLogAction(menu);
 }
 
 AudioWindow& MainWindow::AudioWindowInstance() {
@@ -214,6 +215,7 @@ int MainWindow::AppendHeardLine(const audio::TranscribedLine& line, bool timed) 
     const int number = m_pasteBox->LineAtPosition(lineStart).number;
     m_pasteMarks->MarkTranscript(number, {line});
     ShowChange(m_session.TakeHeardLine(number, line, timed));
+    LogHeardLine(number);
     ShareFramesFrom(number);
     return number;
 }
