@@ -225,7 +225,7 @@ TEST_F(LevelListenTest, ListeningOpensTheInputTheDialogLetGo) {
 }
 
 TEST_F(LevelListenTest, AudioWindowTellsTheRatioOfThePassHeard) {
-    bench::PassOptions options = CleanPass(2, 21);
+    bench::PassOptions options = CleanPass(1, 21);
     options.snrDb = 15;
     options.wpm = 30;
     options.leadSeconds = 1;

@@ -162,7 +162,7 @@ class LiveLogListenTest : public LiveLogWindowTest {
 };
 
 TEST_F(LiveLogListenTest, LogHoldsEachFrameAsItIsHeardBeforeStop) {
-    bench::PassOptions options = CleanPass(3, 17);
+    bench::PassOptions options = CleanPass(2, 17);
     options.wpm = 30;
     options.leadSeconds = 1;
     const KeyedPass pass = WritePass(QStringLiteral("pass.wav"), options);
