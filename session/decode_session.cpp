@@ -3,6 +3,8 @@
 #include "decode_session.h"
 
 #include "audio/recording_start.h"
+#include "decoder/beacon_line.h"
+#include "decoder/payload_scanner.h"
 #include "export/run_export.h"
 #include "fileoutput/whole_file_writer.h"
 #include "loginput/log_file.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelma {
@@ -69,6 +72,38 @@ std::optional<std::int64_t> DecodeSession::RecordUtc(int position) const {
         return std::nullopt;
     }
     return m_recordsHeard[static_cast<std::size_t>(position - 1)].utcMilliseconds;
+}
+
+std::vector<LineFrame> DecodeSession::LineFrames(std::int64_t line,
+                                                 std::u16string_view text) const {
+    std::vector<LineFrame> frames;
+    for (int position = 1; position <= m_store.FrameCount(); ++position) {
+        const RecordOrigin& origin = m_store.Origin(position);
+        if (origin.Line() != line) {
+            continue;
+        }
+        LineFrame& frame = frames.emplace_back();
+        frame.line = line;
+        frame.number = position;
+        std::copy(origin.Payload().begin(), origin.Payload().end(), frame.payload.begin());
+        frame.values = m_store.Record(position);
+        frame.heard = m_recordsHeard.at(static_cast<std::size_t>(position - 1));
+    }
+    if (!frames.empty() || !m_store.IsFull() || !m_runIsPasteBox ||
+        m_lineTimes.IsHeardAsText(line)) {
+        return frames;
+    }
+    PayloadScanner scanner;
+    scanner.Append(text);
+    if (scanner.EndLine()) {
+        LineFrame& frame = frames.emplace_back();
+        frame.line = line;
+        frame.number = m_store.PayloadCount();
+        std::copy(scanner.Payload().begin(), scanner.Payload().end(), frame.payload.begin());
+        frame.values = DecodeBeaconLine(scanner.Payload());
+        frame.heard = {m_lineTimes.Seconds(line), m_lineTimes.Confidence(line), HeardLineUtc(line)};
+    }
+    return frames;
 }
 
 std::optional<std::int64_t> DecodeSession::RunStartUtc() const {

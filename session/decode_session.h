@@ -7,6 +7,7 @@
 #include "export/run_export.h"
 #include "file_kind_probe.h"
 #include "fileoutput/file_problem.h"
+#include "line_frame.h"
 #include "log_load.h"
 #include "recording_load.h"
 #include "transcript_times.h"
@@ -149,6 +150,11 @@ class DecodeSession {
     std::optional<std::int64_t> RecordUtc(int position) const;
     /// When each record of the latest run was heard, record 1 first, as the export fills it.
     std::span<const HeardRecord> RecordsHeard() const { return m_recordsHeard; }
+    /// The frames of line `line` of the paste box, whose text is `text`, with when they were
+    /// heard: the store's, or, once the store is full and kept none of that line, the line
+    /// decoded on its own, so that a long listening logs and shares every frame. Such a line
+    /// is numbered as the run's latest payload, as a line just heard is.
+    std::vector<LineFrame> LineFrames(std::int64_t line, std::u16string_view text) const;
     /// What the export's file column holds for the latest run.
     const QString& RunFile() const { return m_runFile; }
     /// The clock time of second 0 while listening; none for a recording.

@@ -147,21 +147,20 @@ LiveLogOpening LiveLog::Open(const QString& path, const LiveLogStation& station)
     return {std::unique_ptr<LiveLog>(new LiveLog(path, *format, station)), QString()};
 }
 
-std::optional<QString> LiveLog::AppendLine(const FrameStore& store, std::int64_t line,
-                                           std::span<const HeardRecord> heard,
+std::optional<QString> LiveLog::AppendLine(std::span<const LineFrame> frames,
                                            std::u16string_view file) {
     std::string fileBytes;
     AppendUtf8(fileBytes, file);
     FrameExporter exporter(m_format, fileBytes);
     exporter.SetStation(CoreText(m_station.callSign), CoreText(m_station.locator));
     std::string records;
-    int count = 0;
-    for (int position = 1; position <= store.FrameCount(); ++position) {
-        if (store.Origin(position).Line() == line) {
-            AppendStoreRecord(exporter, records, store, position, heard);
-            ++count;
-        }
+    for (const LineFrame& frame : frames) {
+        exporter.Append(
+            records, {frame.line, frame.number,
+                      std::u16string_view(frame.payload.data(), frame.payload.size()), frame.values,
+                      frame.heard.seconds, frame.heard.confidence, frame.heard.utcMilliseconds});
     }
+    const auto count = static_cast<int>(frames.size());
     if (count == 0) {
         return std::nullopt;
     }

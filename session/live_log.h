@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: ISC
 #pragma once
 
-#include "decoder/frame_store.h"
 #include "export/frame_export.h"
-#include "export/run_export.h"
+#include "line_frame.h"
 
 #include <QString>
 
@@ -41,12 +40,10 @@ class LiveLog {
     /// JSON Lines records carry `station` when its call sign or locator is set.
     static LiveLogOpening Open(const QString& path, const LiveLogStation& station);
 
-    /// Appends the records of `store` decoded from line `line` of its input, with `heard`
-    /// and `file` filling their columns as in the export; nothing when the line held none.
-    /// The system's reason when the disk did not take them, and then none of them is in the
-    /// file.
-    std::optional<QString> AppendLine(const FrameStore& store, std::int64_t line,
-                                      std::span<const HeardRecord> heard, std::u16string_view file);
+    /// Appends the frames of one line, with `file` filling its column, as the export writes
+    /// them; nothing for a line that held none. The system's reason when the disk did not
+    /// take them, and then none of them is in the file.
+    std::optional<QString> AppendLine(std::span<const LineFrame> frames, std::u16string_view file);
 
     const QString& Path() const { return m_path; }
     ExportFormat Format() const { return m_format; }

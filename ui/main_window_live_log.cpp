@@ -7,6 +7,7 @@
 #include "main_window.h"
 #include "qt_text.h"
 #include "sharing/station_settings.h"
+#include "toolkit/guttered_text_edit.h"
 
 #include <QAction>
 #include <QDir>
@@ -96,8 +97,13 @@ void MainWindow::LogHeardLine(int line) {
     if (m_liveLog == nullptr) {
         return;
     }
-    const std::optional<QString> problem = m_liveLog->AppendLine(
-        m_session.Store(), line, m_session.RecordsHeard(), CoreText(m_session.RunFile()));
+    const std::optional<VisibleLine> shown = m_pasteBox->LineByNumber(line);
+    if (!shown) {
+        return;
+    }
+    const std::optional<QString> problem =
+        m_liveLog->AppendLine(m_session.LineFrames(line, CoreText(m_pasteBox->LineText(*shown))),
+                              CoreText(m_session.RunFile()));
     if (!problem) {
         ShowLiveLogStatus();
         return;

@@ -6,6 +6,7 @@
 // line.
 
 #include "main_window.h"
+#include "qt_text.h"
 #include "settings_dialog.h"
 #include "sharing/share_folder.h"
 #include "toolkit/guttered_text_edit.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace kelma::ui {
 
@@ -62,16 +65,29 @@ void MainWindow::ShareFramesFrom(std::int64_t firstLine) {
     }
     const FrameStore& store = m_session.Store();
     QList<SharedFrame> frames;
-    for (int position = 1; position <= store.FrameCount(); ++position) {
-        const std::int64_t line = store.Origin(position).Line();
-        const std::optional<std::int64_t> utc = m_session.RecordUtc(position);
+    const auto offer = [&](std::int64_t line, std::optional<std::int64_t> utc) {
         if (line < firstLine || !utc) {
-            continue;
+            return;
         }
         if (const std::optional<VisibleLine> shown =
                 m_pasteBox->LineByNumber(static_cast<int>(line))) {
             frames.append(
                 {m_pasteBox->LineText(*shown), QDateTime::fromMSecsSinceEpoch(*utc, Qt::UTC)});
+        }
+    };
+    for (int position = 1; position <= store.FrameCount(); ++position) {
+        offer(store.Origin(position).Line(), m_session.RecordUtc(position));
+    }
+    // The store keeps the run's first frames only; those after it are decoded line by line.
+    const std::int64_t lastKept = store.IsFull() ? store.Origin(FrameCapacity).Line() : 0;
+    for (std::int64_t line = std::max(firstLine, lastKept + 1);
+         store.IsFull() && line <= m_session.PasteLineCount(); ++line) {
+        if (const std::optional<VisibleLine> shown =
+                m_pasteBox->LineByNumber(static_cast<int>(line))) {
+            for (const LineFrame& frame :
+                 m_session.LineFrames(line, CoreText(m_pasteBox->LineText(*shown)))) {
+                offer(line, frame.heard.utcMilliseconds);
+            }
         }
     }
     // In one go: the queue is synced to the disk once for a recording's frames.

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace kelma {
 namespace {
@@ -25,7 +27,19 @@ class LiveLogTest : public test::TempFolderTest {
     void SetUp() override { DecodeText(m_store, test::Lines(3)); }
 
     std::optional<QString> AppendLine(LiveLog& log, std::int64_t line) const {
-        return log.AppendLine(m_store, line, m_heard, u"-");
+        std::vector<LineFrame> frames;
+        for (int position = 1; position <= m_store.FrameCount(); ++position) {
+            const RecordOrigin& origin = m_store.Origin(position);
+            if (origin.Line() == line) {
+                LineFrame& frame = frames.emplace_back();
+                frame.line = line;
+                frame.number = position;
+                std::copy(origin.Payload().begin(), origin.Payload().end(), frame.payload.begin());
+                frame.values = m_store.Record(position);
+                frame.heard = m_heard[static_cast<std::size_t>(position - 1)];
+            }
+        }
+        return log.AppendLine(frames, u"-");
     }
 
     /// What the export writes for records `first` to `last` (CSV: its header first).

@@ -4,6 +4,7 @@
 // Audio > Log Frames To…: the frames heard written to a file the moment each is decoded,
 // through the window, and through the real test sound server while a pass plays.
 
+#include "heard_line_rows.h"
 #include "recording_fixture.h"
 #include "session/listening.h"
 #include "sharing/station_settings.h"
@@ -44,6 +45,9 @@ class LiveLogWindowTest : public RecordingWindowTest {
         line.text = text.toStdString();
         line.confidence.assign(line.text.size(), 0.75);
         line.beacon = beacon;
+        Hear(line);
+    }
+    void Hear(const audio::TranscribedLine& line) {
         emit m_window.findChild<Listening*>()->lineHeard(line, true);
     }
     QByteArray Exported() const {
@@ -85,6 +89,39 @@ TEST_F(LiveLogWindowTest, EachFrameHeardIsInTheLogAsTheExportWritesItAndCountedO
     EXPECT_EQ(Contents(path).count('\n'), 4) << "one header, three frames";
     EXPECT_TRUE(Contents(path).endsWith(Exported().split('\n').at(5) + '\n'));
     EXPECT_EQ(LogStatus()->text(), QStringLiteral("Logging to pass.csv: 1 frame(s)"));
+}
+
+TEST_F(LiveLogWindowTest, FramesHeardOnceTheWindowKeepsNoMoreAreLoggedAsTheFirst) {
+    const QString path = PathOf(QStringLiteral("long.csv"));
+    LogTo(path);
+    // A station listening over several passes: more frames than the window keeps, and free
+    // text among those it does not keep.
+    constexpr int FreeTextLine = FrameCapacity + 3;
+    constexpr int LastLine = FrameCapacity + 6;
+    QByteArray expected = QByteArray::fromStdString(CsvHeader());
+    QByteArray kept;
+    for (int line = 1; line <= LastLine; ++line) {
+        if (line == FreeTextLine) {
+            Hear(QStringLiteral("CQ CQ DE N0CALL"), false);
+            continue;
+        }
+        const audio::TranscribedLine heard = LongListeningLine(line);
+        Hear(heard);
+        expected +=
+            ExportedHeardRow(heard, line, line < FreeTextLine ? line : line - 1, std::nullopt) +
+            '\n';
+        if (line == FrameCapacity) {
+            // Those the window keeps, as the export writes them.
+            kept = expected;
+            EXPECT_EQ(Exported().toStdString(), kept.toStdString());
+        }
+    }
+    ASSERT_TRUE(m_window.Store().IsFull());
+    EXPECT_EQ(m_window.Store().PayloadCount(), LastLine - 1);
+    EXPECT_EQ(Contents(path).toStdString(), expected.toStdString());
+    EXPECT_EQ(Exported().toStdString(), kept.toStdString()) << "the export keeps the first only";
+    EXPECT_EQ(LogStatus()->text(),
+              QStringLiteral("Logging to long.csv: %1 frame(s)").arg(LastLine - 1));
 }
 
 TEST_F(LiveLogWindowTest, JsonLinesCarryTheStationOfTheSettings) {

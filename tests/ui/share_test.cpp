@@ -5,6 +5,7 @@
 // Settings…, recordings decoded in the window, a small server on 127.0.0.1 that answers as
 // a test tells it, and the queue on the status line.
 
+#include "heard_line_rows.h"
 #include "recording_fixture.h"
 #include "session/sound_input.h"
 #include "sharing/set_aside_frames.h"
@@ -394,6 +395,43 @@ TEST_F(ShareListenTest, ALineHeardIsSentWithTheUtcItBeganAtByTheAudioClock) {
                   .toUTC()
                   .toString(Qt::ISODateWithMs)
                   .toStdString());
+    QSignalSpy ended(&m_window, &MainWindow::listeningEnded);
+    Find<QAction>("MenuAudioStop")->trigger();
+    ASSERT_TRUE(ended.wait(60'000));
+}
+
+TEST_F(ShareListenTest, FramesHeardOnceTheWindowKeepsNoMoreAreLoggedAndSentAsTheFirst) {
+    FakeNetwork network({200});
+    ShareWith(m_window, network.Address());
+    const QString log = PathOf(QStringLiteral("long.csv"));
+    m_window.SetLiveLogPathChooser([log](QWidget*) { return log; });
+    Find<QAction>("MenuAudioLogFrames")->trigger();
+    m_window.SetInputChooser([input = m_input](QWidget*) { return input; });
+    Find<QAction>("MenuAudioListen")->trigger();
+    ASSERT_TRUE(m_window.IsListening());
+    auto* sound = m_window.findChild<SoundInput*>();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(m_window.Session().ClockStart().has_value());
+    const QDateTime clockStart = m_window.Session().ClockStart()->toUTC();
+
+    constexpr int LastLine = FrameCapacity + 2;
+    for (int line = 1; line <= LastLine; ++line) {
+        emit sound->lineHeard(LongListeningLine(line));
+    }
+    ASSERT_TRUE(m_window.Store().IsFull());
+    ASSERT_TRUE(RunUntil([&] { return WaitingText(m_window).empty(); }));
+    ASSERT_EQ(network.bodies.size(), static_cast<std::size_t>(LastLine));
+    QList<QByteArray> logged = Contents(log).split('\n');
+    ASSERT_EQ(logged.size(), LastLine + 2) << "the header, the rows, the last line end";
+    for (int line = FrameCapacity; line <= LastLine; ++line) {
+        const audio::TranscribedLine heard = LongListeningLine(line);
+        const QDateTime began = clockStart.addMSecs(static_cast<qint64>(heard.startSeconds * 1000));
+        const QByteArray& body = network.bodies[static_cast<std::size_t>(line - 1)];
+        EXPECT_EQ(Field(body, "frame").toStdString(), Hex(heard.text).toStdString()) << line;
+        EXPECT_EQ(Field(body, "timestamp"), began.toString(Qt::ISODateWithMs)) << line;
+        EXPECT_EQ(logged[line], ExportedHeardRow(heard, line, line, began.toMSecsSinceEpoch()))
+            << line;
+    }
     QSignalSpy ended(&m_window, &MainWindow::listeningEnded);
     Find<QAction>("MenuAudioStop")->trigger();
     ASSERT_TRUE(ended.wait(60'000));
