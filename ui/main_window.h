@@ -207,6 +207,8 @@ class MainWindow : public QMainWindow {
     void KeepMainWindowPlace();
     /// Keeps where `window` lies under `name`; the first time it opens beside this window.
     void KeepPlaceBeside(QWidget* window, const QString& name);
+    /// What `opening` must not cover: this window, and the others open beside it.
+    QRect PlacesTaken(const QWidget* opening) const;
     /// Puts a heard line after the box's text; `timed` when its time counts from the clock
     /// start of the listening now shown. Returns its line number in the box.
     int AppendHeardLine(const audio::TranscribedLine& line, bool timed);

@@ -6,6 +6,7 @@
 // off the paste box and the readout they are read against.
 
 #include "audio_window.h"
+#include "frame_table_window.h"
 #include "main_window.h"
 #include "window_places.h"
 
@@ -23,8 +24,21 @@ void MainWindow::KeepPlaceBeside(QWidget* window, const QString& name) {
         // The window has no frame yet; it will get one like this window's.
         const QSize decoration = frameGeometry().size() - size();
         const QRect screenArea = screen()->availableGeometry();
-        window->move(PlaceBeside(frameGeometry(), window->size() + decoration, screenArea));
+        window->move(PlaceBeside(PlacesTaken(window), window->size() + decoration, screenArea));
     });
+}
+
+QRect MainWindow::PlacesTaken(const QWidget* opening) const {
+    // Beside this window and, when it shows, beside the other one that opens beside it, over
+    // neither: the Audio window and the frame table are read together during a pass.
+    QRect taken = frameGeometry();
+    for (const QWidget* other :
+         {static_cast<const QWidget*>(m_audio), static_cast<const QWidget*>(m_frameTable)}) {
+        if (other != nullptr && other != opening && other->isVisible()) {
+            taken |= other->frameGeometry();
+        }
+    }
+    return taken;
 }
 
 }  // namespace kelma::ui

@@ -180,6 +180,24 @@ TEST_F(WindowPlacesTest, TheFrameTableFirstOpensBesideTheMainWindowOffItsReadout
     }
 }
 
+TEST_F(WindowPlacesTest, TheFrameTableOpensOverNeitherTheMainNorTheAudioWindow) {
+    const auto window = Start(QPoint(20, 20));
+    window->ShowAudioWindow();
+    QWidget* audio = Shown("Audio");
+    ASSERT_NE(audio, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(audio));
+    // Taller than the main window: below that alone, the table would cover its lower part.
+    audio->resize(audio->width(), 720);
+    ASSERT_GT(audio->frameGeometry().bottom(), window->frameGeometry().bottom() + 50);
+    Companions().back().open(*window);
+    QWidget* table = Shown("FrameTable");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
+    EXPECT_FALSE(table->frameGeometry().intersects(window->frameGeometry()));
+    EXPECT_FALSE(table->frameGeometry().intersects(audio->frameGeometry()));
+    EXPECT_TRUE(LeftScreen.contains(table->frameGeometry()));
+}
+
 TEST_F(WindowPlacesTest, TheAudioWindowAndFrameTableLaterOpenWhereAndAsLargeAsTheyWereLeft) {
     // Closed by the user, or still open when the program ends and takes it along.
     for (const Companion& companion : Companions()) {
