@@ -3,6 +3,7 @@
 #include "sound_input.h"
 
 #include "pass_picture.h"
+#include "stopped_source.h"
 
 #include <QAudioSource>
 #include <QMediaDevices>
@@ -136,7 +137,7 @@ SoundInput::SoundInput(QObject* parent)
 
 SoundInput::~SoundInput() {
     if (m_source != nullptr) {
-        m_source->stop();
+        StopAndLetGo(std::exchange(m_source, nullptr));
     }
     m_thread->quit();
     m_thread->wait();
@@ -164,7 +165,8 @@ std::optional<QString> SoundInput::Start(const QAudioDevice& device,
     }
     m_device = device;
     m_samples = std::make_unique<MonoSamples>(format);
-    m_source = new QAudioSource(device, format, this);
+    // Without a parent: see stopped_source.h.
+    m_source = new QAudioSource(device, format);
     // A tenth of a second per block: the waterfall moves smoothly and nothing piles up.
     m_source->setBufferSize(format.bytesForDuration(100'000));
     connect(m_source, &QAudioSource::stateChanged, this, &SoundInput::OnStateChanged);
@@ -210,9 +212,7 @@ void SoundInput::Stop() {
     OnReadyRead();  // what the device still holds
     m_deviceCheck->stop();
     m_source->disconnect(this);
-    m_source->stop();
-    m_source->deleteLater();
-    m_source = nullptr;
+    StopAndLetGo(std::exchange(m_source, nullptr));
     m_stream = nullptr;
     EndDecoding();
 }
@@ -262,7 +262,7 @@ void SoundInput::Fail(const QString& reason) {
     m_deviceCheck->stop();
     m_stream = nullptr;
     m_source->disconnect(this);
-    std::exchange(m_source, nullptr)->deleteLater();
+    LetGo(std::exchange(m_source, nullptr));
     m_failure = reason;
     // Queued, as the lines and `stopped` are: whoever hears it may end this object.
     QMetaObject::invokeMethod(

@@ -2,10 +2,13 @@
 // SPDX-License-Identifier: ISC
 #include "input_level_probe.h"
 
+#include "session/stopped_source.h"
+
 #include <QAudioSource>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kelma::ui {
 
@@ -27,7 +30,8 @@ bool InputLevelProbe::Open(const QAudioDevice& device) {
     // The device's own format: nothing is converted for a level.
     const QAudioFormat format = device.preferredFormat();
     m_samples = std::make_unique<MonoSamples>(format);
-    m_source = new QAudioSource(device, format, this);
+    // Without a parent: see stopped_source.h.
+    m_source = new QAudioSource(device, format);
     m_source->setBufferSize(format.bytesForDuration(StretchMicroseconds));
     m_stream = m_source->start();
     if (m_stream == nullptr || m_source->error() != QAudio::NoError) {
@@ -43,10 +47,8 @@ void InputLevelProbe::Close() {
         return;
     }
     m_source->disconnect(this);
-    m_source->stop();
-    // At once rather than later: the listening opens the same input next.
-    delete m_source;
-    m_source = nullptr;
+    // Stopped at once: the listening opens the same input next.
+    StopAndLetGo(std::exchange(m_source, nullptr));
     m_stream = nullptr;
     emit peakHeard(0);
 }
