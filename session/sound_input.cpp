@@ -136,8 +136,11 @@ SoundInput::SoundInput(QObject* parent)
 }
 
 SoundInput::~SoundInput() {
+    // Not from the event loop: this object goes, and the source with it at once. It has no
+    // parent, so nothing deletes its backend a second time.
     if (m_source != nullptr) {
-        StopAndLetGo(std::exchange(m_source, nullptr));
+        m_source->stop();
+        delete std::exchange(m_source, nullptr);
     }
     m_thread->quit();
     m_thread->wait();

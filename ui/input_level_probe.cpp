@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: ISC
 #include "input_level_probe.h"
 
-#include "session/stopped_source.h"
-
 #include <QAudioSource>
 
 #include <algorithm>
@@ -47,8 +45,10 @@ void InputLevelProbe::Close() {
         return;
     }
     m_source->disconnect(this);
-    // Stopped at once: the listening opens the same input next.
-    StopAndLetGo(std::exchange(m_source, nullptr));
+    m_source->stop();
+    // At once rather than later: the listening opens the same input next. It has no parent,
+    // so nothing deletes its backend a second time.
+    delete std::exchange(m_source, nullptr);
     m_stream = nullptr;
     emit peakHeard(0);
 }
